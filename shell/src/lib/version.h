@@ -1,0 +1,5 @@
+#pragma once
+
+namespace tovi {
+inline constexpr const char* kVersion = "0.3.4";
+}

@@ -1,0 +1,2 @@
+// Linux backend of the platform layer.
+namespace tovi::linux_backend {}
