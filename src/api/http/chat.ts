@@ -1,0 +1,110 @@
+import type { ProductClient } from '../client';
+import type {
+  Attachment,
+  BugReportBundle,
+  ChatCompactView,
+  ChatEvent,
+  FitGapAnalyzeResult,
+  OCRTextResult,
+} from '../types';
+import { frameJSON, readSSE } from '../sse';
+import { bodyJSON, type Core, errorText, failure, isObject, requestJSON, send } from './core';
+import { isEventStream } from './models';
+
+type ChatOps = Pick<
+  ProductClient,
+  'agentFitGap' | 'uploadFile' | 'ocrAttachmentText' | 'chat' | 'compactChat' | 'createBugReport'
+>;
+
+const BUG_REPORT_REQUIRED = ['reportId', 'generatedAt', 'logs', 'stats'] as const;
+
+/** Validates and normalises a bug-report answer; lists the bridge sent as null read as empty. */
+export function normaliseBugReport(body: unknown): BugReportBundle {
+  if (!isObject(body)) throw new Error('bug report: invalid response');
+  for (const field of BUG_REPORT_REQUIRED) {
+    if (body[field] === undefined) throw new Error(`bug report: missing ${field}`);
+  }
+  return {
+    ...(body as unknown as BugReportBundle),
+    logs: Array.isArray(body.logs) ? (body.logs as BugReportBundle['logs']) : [],
+    redactions: Array.isArray(body.redactions) ? (body.redactions as unknown[]) : [],
+  };
+}
+
+export function chatSurface(core: Core): ChatOps {
+  return {
+    agentFitGap: (req) =>
+      requestJSON<FitGapAnalyzeResult>(
+        core,
+        'POST',
+        '/api/agent/fit-gap',
+        { label: 'agent fit-gap', bridgeText: true },
+        { json: req },
+      ),
+
+    async uploadFile(file) {
+      const form = new FormData();
+      form.append('file', file, file.name);
+      const res = await send(core, 'POST', '/api/upload', { body: form });
+      if (!res.ok) throw await failure(res, { label: 'upload' });
+      const body = (await res.json()) as { attachment?: Attachment } | null;
+      return body?.attachment as Attachment;
+    },
+
+    ocrAttachmentText: (id) =>
+      requestJSON<OCRTextResult>(
+        core,
+        'GET',
+        '/api/attachment/text',
+        { label: 'attachment text' },
+        {
+          query: { id },
+        },
+      ),
+
+    async chat(req, onEvent, signal) {
+      const res = await send(core, 'POST', '/api/chat', { json: req, signal });
+      if (isEventStream(res)) {
+        if (!res.body) throw new Error('chat: no response stream');
+        let answer = '';
+        await readSSE(
+          res.body,
+          (frame) => {
+            const data = frameJSON(frame);
+            if (!data) return;
+            const event = { ...data, kind: frame.event } as ChatEvent;
+            if (event.kind === 'done') answer = typeof data.text === 'string' ? data.text : '';
+            onEvent(event);
+          },
+          signal,
+        );
+        return answer;
+      }
+      const type = res.headers.get('content-type') ?? '';
+      const body = await bodyJSON(res);
+      if (isObject(body) && body.ok === false) {
+        onEvent({ kind: 'error', err: errorText(body) ?? 'chat unavailable' });
+        return '';
+      }
+      throw new Error(`chat: unexpected content-type ${type}`);
+    },
+
+    compactChat: (req) =>
+      requestJSON<ChatCompactView>(
+        core,
+        'POST',
+        '/api/chat/compact',
+        {
+          label: 'compact',
+          bridgeText: true,
+        },
+        { json: req },
+      ),
+
+    async createBugReport(req, signal) {
+      const res = await send(core, 'POST', '/api/bug-report', { json: req, signal });
+      if (!res.ok) throw await failure(res, { label: 'bug report' });
+      return normaliseBugReport(await bodyJSON(res));
+    },
+  };
+}

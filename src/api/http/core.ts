@@ -1,0 +1,155 @@
+// The one request core every surface module shares: URL building with encoded
+// query values, JSON bodies, and the two failure rules of the bridge (its
+// `error` text when present, else "<label>: <status>").
+import { BridgeHttpError, TransportError } from '../errors';
+
+export type ErrorClass = new (message: string, status: number) => Error;
+
+/** How a non-2xx answer of one operation fails. */
+export interface Failure {
+  label: string;
+  /** Use the body's `error` text when present. */
+  bridgeText?: boolean;
+  /** Error class of the surface; BridgeHttpError by default. */
+  as?: ErrorClass;
+}
+
+export type QueryValue = string | number | boolean | undefined | null;
+
+export interface RequestOptions {
+  query?: Record<string, QueryValue>;
+  /** Sent as JSON when present. */
+  json?: unknown;
+  /** Sent as is (multipart forms). */
+  body?: BodyInit;
+  signal?: AbortSignal;
+  headers?: Record<string, string>;
+}
+
+export type WebSocketLike = {
+  onmessage: ((ev: { data: unknown }) => void) | null;
+  onerror: ((ev: unknown) => void) | null;
+  close(): void;
+};
+export type WebSocketFactory = new (url: string) => WebSocketLike;
+
+export interface Core {
+  readonly base: string;
+  readonly fetch: typeof fetch;
+  readonly WebSocket?: WebSocketFactory;
+  readonly setTimeout: (fn: () => void, ms: number) => unknown;
+  readonly clearTimeout: (handle: unknown) => void;
+}
+
+/** Encodes a path segment (ids may hold "/", "?" or blanks). */
+export const seg = (id: string): string => encodeURIComponent(id);
+
+export function buildUrl(core: Core, path: string, query?: Record<string, QueryValue>): string {
+  let url = core.base + path;
+  if (query) {
+    const parts: string[] = [];
+    for (const [k, v] of Object.entries(query)) {
+      if (v === undefined || v === null) continue;
+      parts.push(`${encodeURIComponent(k)}=${encodeURIComponent(String(v))}`);
+    }
+    if (parts.length) url += (url.includes('?') ? '&' : '?') + parts.join('&');
+  }
+  return url;
+}
+
+/** Sends one request; a request that never reached the bridge rejects with the web view's error. */
+export function send(
+  core: Core,
+  method: string,
+  path: string,
+  opts: RequestOptions = {},
+): Promise<Response> {
+  const headers: Record<string, string> = { ...opts.headers };
+  let body: BodyInit | undefined = opts.body;
+  if (opts.json !== undefined) {
+    headers['Content-Type'] = 'application/json';
+    body = JSON.stringify(opts.json);
+  }
+  return core.fetch(buildUrl(core, path, opts.query), {
+    method,
+    headers,
+    body,
+    signal: opts.signal,
+  });
+}
+
+/** The body as JSON; undefined for an empty or unreadable body. */
+export async function bodyJSON(res: Response): Promise<unknown> {
+  let text: string;
+  try {
+    text = await res.text();
+  } catch {
+    return undefined;
+  }
+  if (text.trim() === '') return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
+  }
+}
+
+export const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** The bridge's `error` text of a parsed body, when it is a non-empty string. */
+export function errorText(body: unknown): string | undefined {
+  if (!isObject(body)) return undefined;
+  const e = body.error;
+  return typeof e === 'string' && e.trim() !== '' ? e : undefined;
+}
+
+export function failWith(fail: Failure, status: number, body: unknown): Error {
+  const Cls = fail.as ?? BridgeHttpError;
+  const text = fail.bridgeText ? errorText(body) : undefined;
+  return new Cls(text ?? `${fail.label}: ${status}`, status);
+}
+
+/** Reads a non-2xx answer into the operation's error. */
+export async function failure(res: Response, fail: Failure): Promise<Error> {
+  return failWith(fail, res.status, fail.bridgeText ? await bodyJSON(res) : undefined);
+}
+
+/** The parsed JSON of a successful answer, with the operation's failure rule otherwise. */
+export async function requestJSON<T>(
+  core: Core,
+  method: string,
+  path: string,
+  fail: Failure,
+  opts?: RequestOptions,
+): Promise<T> {
+  const res = await send(core, method, path, opts);
+  if (!res.ok) throw await failure(res, fail);
+  return (await res.json()) as T;
+}
+
+/** Like requestJSON, for operations whose answer carries nothing the caller needs. */
+export async function requestVoid(
+  core: Core,
+  method: string,
+  path: string,
+  fail: Failure,
+  opts?: RequestOptions,
+): Promise<void> {
+  const res = await send(core, method, path, opts);
+  if (!res.ok) throw await failure(res, fail);
+  await res.body?.cancel().catch(() => undefined);
+}
+
+/** Turns a request that never reached the bridge into a TransportError. */
+export async function viaTransport<T>(run: () => Promise<T>): Promise<T> {
+  let res: T;
+  try {
+    res = await run();
+  } catch (err) {
+    throw new TransportError(undefined, err);
+  }
+  return res;
+}
+
+export const list = <T>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
