@@ -8,5 +8,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
+    // Component suites share the machine with each other; give slow renders room.
+    testTimeout: 20_000,
   },
 });

@@ -1,4 +1,50 @@
+import { useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
+import './styles/index.css';
+import { HttpBridgeClient, resolveBridgeBase, type Client } from './api';
+import App from './App';
+import { markMounted, showBootFailure, watchBoot } from './frame/bootCheck';
+import { readPageFlags } from './frame/developerMode';
+import { Splash } from './frame/Splash';
 
-const root = document.getElementById('root');
-if (root) createRoot(root).render(<div className="boot">tovi</div>);
+// The theme was applied before the first paint by the inline script of index.html.
+
+function Mounted({ children }: { children: ReactNode }) {
+  useEffect(() => markMounted(), []);
+  return children;
+}
+
+/** The page's one client, chosen once at load. */
+async function createClient(search: string): Promise<Client> {
+  const params = new URLSearchParams(search);
+  if (params.has('demo')) {
+    const { createDemoClient } = await import('./demoClient');
+    return createDemoClient(params);
+  }
+  return new HttpBridgeClient({ base: resolveBridgeBase() });
+}
+
+async function boot(): Promise<void> {
+  const rootEl = document.getElementById('root');
+  if (!rootEl) throw new Error('the page has no #root element');
+  const stopWatch = watchBoot(rootEl);
+  try {
+    const root = createRoot(rootEl);
+    root.render(<Splash />);
+    const flags = readPageFlags(location.search);
+    const client = await createClient(location.search);
+    root.render(
+      <Mounted>
+        <App client={client} flags={flags} />
+      </Mounted>,
+    );
+  } catch (err) {
+    stopWatch();
+    showBootFailure(rootEl, err);
+  }
+}
+
+void boot().catch((err: unknown) => {
+  const rootEl = document.getElementById('root') ?? document.body;
+  showBootFailure(rootEl, err);
+});

@@ -1,0 +1,149 @@
+import AxeBuilder from '@axe-core/playwright';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { LoopbackBridge, json, openSSE, sendJSON } from '../src/api/testing/loopbackBridge';
+import { openSession, type Session } from './browser';
+
+const STATE = {
+  engine: { state: 'ready', personaId: 'developer', workspaceId: 'ws-e2e' },
+  workspace: { id: 'ws-e2e', root: '/tmp/ws-e2e' },
+  personas: [
+    {
+      id: 'developer',
+      displayName: 'Developer',
+      description: 'Builds and reviews code',
+      panels: [],
+      scopes: [],
+      safetyLabel: 'guarded-write',
+      readOnly: false,
+      guardedWrite: true,
+    },
+  ],
+};
+const TREE = {
+  workspaces: [
+    {
+      id: 'ws-1',
+      name: 'Workspace',
+      chats: [{ id: 'chat-1', title: 'Pricing review', turns: [] }],
+      updatedAt: '2026-06-01T10:00:00Z',
+    },
+  ],
+  activeWorkspaceId: 'ws-1',
+  activeChatId: 'chat-1',
+};
+
+let s: Session;
+let bridge: LoopbackBridge;
+
+beforeAll(async () => {
+  s = await openSession();
+});
+afterAll(async () => {
+  await s?.close();
+});
+afterEach(async () => {
+  await bridge?.close();
+});
+
+async function startBridge(getState: Parameters<LoopbackBridge['route']>[1]) {
+  bridge = await LoopbackBridge.start({
+    'GET /api/state': getState,
+    'POST /api/readiness/probe': json({ overall: 'ready', message: 'Engine ready', checks: [] }),
+    'GET /api/settings': json({ providers: [], ui: { theme: 'horizon' } }),
+    'GET /api/chats': json(TREE),
+    'PUT /api/chats': json({}),
+    // Stays open, as the bridge's log stream does.
+    'GET /api/logs/stream': (_req, res) => void openSSE(res),
+  });
+  const page = await s.context.newPage();
+  await page.addInitScript(`window.__TOVI_BRIDGE__ = ${JSON.stringify(bridge.url)};`);
+  await page.goto(`${s.baseUrl}/`);
+  return page;
+}
+
+describe('boot against a loopback bridge', () => {
+  it('shows the top bar, the side navigation and the chat, on one WebSocket, with no axe violations', async () => {
+    const page = await startBridge(json(STATE));
+    const nav = page.getByRole('navigation', { name: 'Main' });
+    await nav.getByRole('button', { name: 'Flow' }).waitFor();
+    await expect(page.getByRole('banner').textContent()).resolves.toContain('Brask: Ready');
+    await expect(nav.getByRole('group', { name: 'Work' }).innerText()).resolves.toMatch(
+      /Skills\s+Agents\s+Mind\s+Projects\s+Dashboards\s+Flow/,
+    );
+    await expect(nav.getByRole('group', { name: 'System' }).innerText()).resolves.toMatch(
+      /Connectors\s+Settings/,
+    );
+    await expect(nav.locator('footer').innerText()).resolves.toBe('v dev');
+    // The workspace panel lists the chats of the loaded tree, and the chat view renders.
+    await nav.getByText('Pricing review').first().waitFor();
+    await page.locator('#main-view .chat-view, #main-view [class*="chat"]').first().waitFor();
+    await expect(page.locator('#main-view').innerText()).resolves.not.toContain('failed to render');
+    // The settings' theme is applied and cached for the next first paint.
+    await expect(page.locator('html').getAttribute('data-theme')).resolves.toBe('horizon');
+    await expect(page.evaluate(() => localStorage.getItem('tovi.theme'))).resolves.toBe('horizon');
+    expect(bridge.sockets).toHaveLength(1);
+
+    // The frame itself; the views and the workspace panel belong to their features' suites.
+    const axe = await new AxeBuilder({ page })
+      .exclude('.ws-panel')
+      .exclude('#main-view > *')
+      .analyze();
+    expect(axe.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`)).toEqual(
+      [],
+    );
+    await page.close();
+  });
+
+  it('the command palette traps focus, honours reduced motion and hands focus back', async () => {
+    const page = await startBridge(json(STATE));
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    const trigger = page.getByRole('button', { name: 'Command palette' });
+    await trigger.waitFor();
+    await trigger.focus();
+    await page.keyboard.press('Control+k');
+    const input = page.getByRole('combobox', { name: 'Command palette' });
+    await expect(input.evaluate((el) => el === document.activeElement)).resolves.toBe(true);
+    const duration = await page
+      .locator('.overlay-backdrop')
+      .evaluate((el) => parseFloat(getComputedStyle(el).animationDuration));
+    expect(duration).toBeLessThan(0.001);
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Tab');
+    await expect(
+      page.evaluate(() => !!document.activeElement?.closest('.command-menu')),
+    ).resolves.toBe(true);
+    await page.keyboard.press('Escape');
+    await expect(input.count()).resolves.toBe(0);
+    await expect(trigger.evaluate((el) => el === document.activeElement)).resolves.toBe(true);
+    await page.close();
+  });
+
+  it('keeps asking while the bridge drops connections, then boots', async () => {
+    let dropped = 0;
+    const page = await startBridge((req, res) => {
+      if (dropped < 3) {
+        dropped += 1;
+        res.socket?.destroy();
+        return;
+      }
+      sendJSON(res, 200, STATE);
+    });
+    await page
+      .getByRole('navigation', { name: 'Main' })
+      .getByText('Pricing review')
+      .first()
+      .waitFor();
+    expect(bridge.requests('/api/state')).toHaveLength(4);
+    await page.close();
+  });
+
+  it('shows "failed to load state: state: 500" when the bridge answers 500, without retrying', async () => {
+    const page = await startBridge(json({}, 500));
+    await page.getByText('failed to load state: state: 500').waitFor();
+    await expect(
+      page.getByRole('heading', { name: 'tovi could not start' }).isVisible(),
+    ).resolves.toBe(true);
+    expect(bridge.requests('/api/state')).toHaveLength(1);
+    expect(bridge.requests('/api/settings')).toHaveLength(0);
+    await page.close();
+  });
+});

@@ -1,0 +1,530 @@
+import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
+import {
+  autoSkillEnabled,
+  type ChatTree,
+  type ChatTurn,
+  type Client,
+  type CodingRunView,
+  type FileSettings,
+  type FlowDeliveryEvent,
+  type StreamEvent,
+} from './api';
+import { getAppVersion } from './appHelpers';
+import {
+  ChatView,
+  SessionNotesPanel,
+  useChatStreams,
+  scrubPendingTurns,
+  WorkspacePanel,
+} from './chat';
+import { repairChatTree, seedChatTree } from './chatTree';
+import type { StartupData } from './frame/boot';
+import { frameVisible } from './frame/boot';
+import { ChatTreeSaver } from './frame/chatTreeSaver';
+import * as ops from './frame/chatTreeOps';
+import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
+import { ViewPlaceholder } from './frame/placeholders';
+import { SideNav } from './frame/SideNav';
+import { BootFailure, Splash } from './frame/Splash';
+import { StatusControls } from './frame/StatusControls';
+import { TopBar } from './frame/TopBar';
+import { useStartup } from './frame/useStartup';
+import { VIEW_LABELS, VIEWS, viewAvailable, type View } from './frame/views';
+import {
+  CommandMenu,
+  ErrorBoundary,
+  OverlayProvider,
+  THEME_STORAGE_KEY,
+  ToastProvider,
+  normalizeThemeId,
+  useToast,
+  type CommandItem,
+} from './kit';
+import { FlowPage, raiseFlowNotification } from './flow';
+import { SettingsView, type SettingsSection } from './settings';
+import { useUpdater } from './useUpdater';
+
+export interface AppProps {
+  /** The page's one client, made by the web entry. */
+  client: Client;
+  /** Page parameters; read from the location when absent. */
+  flags?: PageFlags;
+  /** A development build (import.meta.env.DEV by default). */
+  devBuild?: boolean;
+}
+
+export default function App(props: AppProps) {
+  return (
+    <ToastProvider>
+      <OverlayProvider>
+        <AppFrame {...props} />
+      </OverlayProvider>
+    </ToastProvider>
+  );
+}
+
+const nowIso = () => new Date().toISOString();
+const NO_IDS: string[] = [];
+const NO_TURNS: ChatTurn[] = [];
+
+function applyTheme(themeId: string | undefined): void {
+  const id = normalizeThemeId(themeId);
+  document.documentElement.setAttribute('data-theme', id);
+  try {
+    localStorage.setItem(THEME_STORAGE_KEY, id);
+  } catch {
+    // Without storage the next start paints the default theme first; nothing else changes.
+  }
+}
+
+function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }: AppProps) {
+  const [flags] = useState(() => givenFlags ?? readPageFlags(location.search));
+  const toast = useToast();
+
+  const [view, setViewState] = useState<View>(flags.codingRun ? 'coding-run' : 'chat');
+  const [settingsSection, setSettingsSection] = useState<SettingsSection>('providers');
+  const [settings, setSettingsState] = useState<FileSettings | null>(null);
+  const settingsRef = useRef<FileSettings | null>(null);
+  const [chatTree, setChatTreeState] = useState<ChatTree | null>(null);
+  const chatTreeRef = useRef<ChatTree | null>(null);
+  const [chatsError, setChatsError] = useState<string | null>(null);
+  const [commandsOpen, setCommandsOpen] = useState(false);
+  const [consoleOpen, setConsoleOpen] = useState(flags.debug);
+  const [version, setVersion] = useState('dev');
+  const [codingRunId, setCodingRunId] = useState<string | null>(null);
+  const [bridgeGone, setBridgeGone] = useState(false);
+
+  const setSettings = useCallback((doc: FileSettings | null) => {
+    settingsRef.current = doc;
+    setSettingsState(doc);
+  }, []);
+  const setChatTree = useCallback((update: SetStateAction<ChatTree | null>) => {
+    setChatTreeState((prev) => {
+      const next = typeof update === 'function' ? update(prev) : update;
+      chatTreeRef.current = next;
+      return next;
+    });
+  }, []);
+
+  // --- chat tree persistence: 400 ms after the last change, never before a successful load.
+  const [saver] = useState(() => new ChatTreeSaver((tree) => client.saveChats(tree)));
+  useEffect(() => saver.update(chatTree), [saver, chatTree]);
+  useEffect(() => {
+    const flush = () => saver.flush();
+    window.addEventListener('pagehide', flush);
+    return () => {
+      window.removeEventListener('pagehide', flush);
+      saver.flush();
+    };
+  }, [saver]);
+
+  const acceptChats = useCallback(
+    (raw: ChatTree) => {
+      const tree = scrubPendingTurns(repairChatTree(raw));
+      saver.markLoaded(tree);
+      setChatTree(tree);
+      setChatsError(null);
+    },
+    [saver, setChatTree],
+  );
+
+  const onLoaded = useCallback(
+    (data: StartupData, initial: boolean) => {
+      if (data.settings.ok) setSettings(data.settings.value);
+      else
+        toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
+      if (data.chats.ok) {
+        // A tree edited while the reload ran is newer than the answer: keep it.
+        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(data.chats.value);
+      } else if (!saver.isLoaded) setChatsError(data.chats.message);
+      else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
+    },
+    [acceptChats, saver, setSettings, toast],
+  );
+
+  const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
+    raiseFlowNotification(delivery);
+  }, []);
+
+  const onFrame = useCallback(
+    (frame: StreamEvent) => {
+      if (frame.kind === 'flow-delivered' && frame.flowDelivery)
+        onFlowDelivered(frame.flowDelivery);
+      if (frame.kind === 'shutdown') setBridgeGone(true);
+    },
+    [onFlowDelivered],
+  );
+
+  const startup = useStartup(client, {
+    onLoaded,
+    onFrame,
+    onReloadFailed: (message) => toast.push({ variant: 'error', text: message }),
+    onLogError: (entry) => toast.push({ variant: 'error', text: entry.msg, durationMs: 0 }),
+  });
+  const { phase, engine, personas, readiness, probe, reload, retry } = startup;
+
+  // The tree as it stood when a reload began; a tree changed since then is newer than the bridge's.
+  const treeAtReload = useRef<ChatTree | null>(null);
+  const reloadAll = useCallback(() => {
+    // The pending write goes first, so the reload reads back what the user last did.
+    void saver.flush().then(() => {
+      treeAtReload.current = chatTreeRef.current;
+      reload();
+    });
+  }, [reload, saver]);
+
+  const retryChats = useCallback(() => {
+    client
+      .getChats()
+      .then(acceptChats, (err: unknown) =>
+        setChatsError(err instanceof Error ? err.message : String(err)),
+      );
+  }, [acceptChats, client]);
+
+  useEffect(() => {
+    let alive = true;
+    void getAppVersion().then((v) => alive && setVersion(v));
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  // --- theme: the document's own once the settings have loaded; the cached one before.
+  const themeId = settings?.ui?.theme;
+  useEffect(() => {
+    if (settings) applyTheme(themeId);
+  }, [settings, themeId]);
+
+  // --- developer mode
+  const developerMode = developerModeOn(flags, devBuild, settings);
+  const settingsDevMode = settings ? settings.ui?.developerMode === true : undefined;
+  const prevDevMode = useRef<boolean | undefined>(undefined);
+  useEffect(() => {
+    if (prevDevMode.current === false && settingsDevMode === true) setConsoleOpen(true);
+    if (settingsDevMode !== undefined) prevDevMode.current = settingsDevMode;
+  }, [settingsDevMode]);
+
+  const setView = useCallback((next: View) => setViewState(next), []);
+  useEffect(() => {
+    if (!viewAvailable(view, developerMode)) setViewState('chat');
+  }, [developerMode, view]);
+
+  const onOpenSettings = useCallback((section?: SettingsSection) => {
+    setSettingsSection(section ?? 'providers');
+    setViewState('settings');
+  }, []);
+
+  /** Sets automatic skill selection (flips it when no value is given). */
+  const onToggleAutoSkill = useCallback(
+    (on?: boolean) => {
+      const doc = settingsRef.current;
+      if (!doc) return;
+      const autoSkill = typeof on === 'boolean' ? on : !autoSkillEnabled(doc);
+      const next: FileSettings = { ...doc, chat: { ...doc.chat, autoSkill } };
+      setSettings(next);
+      // Optimistic: a failed save keeps the new value on screen.
+      client.saveSettings(next).catch(() => {});
+    },
+    [client, setSettings],
+  );
+
+  const onSettingsSaved = useCallback(
+    (doc: FileSettings) => {
+      setSettings(doc);
+      probe();
+    },
+    [probe, setSettings],
+  );
+
+  // --- chats and the stream manager
+  const active = ops.activeChat(chatTree);
+  const activeWs = ops.activeWorkspace(chatTree);
+  const activeChatId = active?.id ?? '';
+  const streams = useChatStreams({ client, setChatTree, activeChatId });
+
+  const setListFor = useCallback(
+    (field: ops.ChatListField) => (list: string[]) =>
+      setChatTree((t) => {
+        const chat = ops.activeChat(t);
+        return t && chat ? ops.setChatList(t, chat.id, field, list, nowIso()) : t;
+      }),
+    [setChatTree],
+  );
+  const setActiveSkills = useMemo(() => setListFor('skillIds'), [setListFor]);
+  const setActiveAgents = useMemo(() => setListFor('agentIds'), [setListFor]);
+  const setSystemIds = useMemo(() => setListFor('systemIds'), [setListFor]);
+  const setConnectorIds = useMemo(() => setListFor('connectorIds'), [setListFor]);
+
+  // Absent lists read as one shared empty list, so the views see stable props.
+  const activeSkills = active?.skillIds ?? NO_IDS;
+  const activeAgents = active?.agentIds ?? NO_IDS;
+  const connectorIds = active?.connectorIds ?? NO_IDS;
+  const systemIds = active?.systemIds ?? NO_IDS;
+
+  const workspaceHandlers = useMemo(
+    () => ({
+      onSelectWorkspace: (id: string) => setChatTree((t) => (t ? ops.selectWorkspace(t, id) : t)),
+      onCreateWorkspace: () => setChatTree((t) => (t ? ops.createWorkspace(t, nowIso()) : t)),
+      onRenameWorkspace: (id: string, name: string) =>
+        setChatTree((t) => (t ? ops.renameWorkspace(t, id, name, nowIso()) : t)),
+      onDeleteWorkspace: (id: string) => {
+        const t = chatTreeRef.current;
+        if (!t) return;
+        ops.deleteWorkspace(t, id).removedChatIds.forEach((chatId) => streams.dispose(chatId));
+        setChatTree((cur) => {
+          if (!cur) return cur;
+          const next = ops.deleteWorkspace(cur, id).tree;
+          return next.workspaces.length > 0 ? next : seedChatTree();
+        });
+      },
+      onSelectChat: (id: string) => {
+        setChatTree((t) => (t ? ops.selectChat(t, id) : t));
+        setViewState('chat');
+      },
+      onCreateChat: () => {
+        setChatTree((t) => (t ? ops.createChat(t, nowIso()) : t));
+        setViewState('chat');
+      },
+      onRenameChat: (id: string, title: string) =>
+        setChatTree((t) => (t ? ops.renameChat(t, id, title, nowIso()) : t)),
+      onDeleteChat: (id: string) => {
+        streams.dispose(id);
+        setChatTree((t) => (t ? ops.deleteChat(t, id, nowIso()) : t));
+      },
+    }),
+    [setChatTree, streams],
+  );
+
+  /** Flow page: a chat of the active workspace becomes active and the chat view opens. */
+  const onOpenChat = useCallback(
+    (chatId: string) => {
+      const t = chatTreeRef.current;
+      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) return;
+      setChatTree((cur) => (cur ? ops.selectChat(cur, chatId) : cur));
+      setViewState('chat');
+    },
+    [setChatTree],
+  );
+
+  // Catalogues: they edit the active chat's attachment lists.
+  const onToggleSkill = useCallback(
+    (id: string) => setActiveSkills(ops.toggleId(activeSkills, id)),
+    [activeSkills, setActiveSkills],
+  );
+  const onClearSkills = useCallback(() => setActiveSkills([]), [setActiveSkills]);
+  const onToggleAgent = useCallback(
+    (id: string) => {
+      const adding = !activeAgents.includes(id);
+      setActiveAgents(ops.toggleId(activeAgents, id));
+      if (adding) setViewState('chat');
+    },
+    [activeAgents, setActiveAgents],
+  );
+  const onOpenChatView = useCallback(() => setViewState('chat'), []);
+  const skillsProps = {
+    activeSkills,
+    onToggle: onToggleSkill,
+    onClear: onClearSkills,
+    onOpenChat: onOpenChatView,
+  };
+  const agentsProps = { activeAgents, onToggle: onToggleAgent };
+
+  const onCodingRunActive = useCallback((runId: string) => {
+    setCodingRunId(runId);
+  }, []);
+
+  // Everything the chat view takes.
+  const chatProps = {
+    chatId: activeChatId,
+    activeSkills,
+    activeAgents,
+    connectorIds,
+    systemIds,
+    setActiveSkills,
+    setActiveAgents,
+    setSystemIds,
+    setConnectorIds,
+    settings,
+    setView,
+    onCodingRunActive: (run: CodingRunView) => {
+      if (run.runId) onCodingRunActive(run.runId);
+    },
+    onOpenSettings,
+    turns: active?.turns ?? NO_TURNS,
+    setTurnsFor: streams.setTurnsFor,
+    streamChat: streams.streamChat,
+    busy: streams.busy(activeChatId),
+    stop: () => streams.stop(activeChatId),
+    onToggleAutoSkill,
+  };
+  // Changes each time a reply of the active chat completes (the session notes reload on it).
+  const turnCount = (active?.turns ?? []).filter(
+    (t) => t.role === 'assistant' && !t.pending,
+  ).length;
+  void codingRunId; // MOUNT POINT (coding): run-log drawer opened on this run
+
+  const updater = useUpdater();
+
+  // --- command palette
+  const commands = useMemo<CommandItem[]>(() => {
+    const goto = VIEWS.filter((v) => v !== 'coding-run' && viewAvailable(v, developerMode)).map(
+      (v): CommandItem => ({
+        id: `go-${v}`,
+        label: `Go to ${VIEW_LABELS[v]}`,
+        hint: 'Navigate',
+        run: () => setViewState(v),
+      }),
+    );
+    const extra: CommandItem[] = [
+      { id: 'readiness', label: 'Check readiness again', hint: 'Status', run: probe },
+    ];
+    if (developerMode) {
+      extra.push({
+        id: 'console',
+        label: 'Toggle debug console',
+        hint: 'Developer',
+        run: () => setConsoleOpen((o) => !o),
+      });
+    }
+    return [...goto, ...extra];
+  }, [developerMode, probe]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if ((e.metaKey || e.ctrlKey) && !e.altKey && e.key.toLowerCase() === 'k') {
+        e.preventDefault();
+        setCommandsOpen((o) => !o);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  if (phase.status === 'failed') return <BootFailure message={phase.message} onRetry={retry} />;
+  if (!frameVisible(phase)) return <Splash />;
+
+  const chatsReady = chatTree !== null;
+  const persona = personas.find((p) => p.id === engine?.personaId);
+
+  // One place per view: each line is replaced by the real view when it lands.
+  const renderView = (v: View) => {
+    switch (v) {
+      case 'chat':
+        if (chatsError !== null)
+          return <ChatsUnavailable message={chatsError} onRetry={retryChats} />;
+        if (!chatsReady) return <Splash text="Loading chats…" />;
+        return (
+          <>
+            {active && <ChatView key={active.id} client={client} {...chatProps} />}
+            <SessionNotesPanel client={client} chatId={activeChatId} turnCount={turnCount} />
+          </>
+        );
+      case 'skills':
+        return <ViewPlaceholder view="skills" {...skillsProps} />; // MOUNT POINT: SkillsView
+      case 'agents':
+        return <ViewPlaceholder view="agents" {...agentsProps} />; // MOUNT POINT: AgentsView
+      case 'mind':
+        return <ViewPlaceholder view="mind" />; // MOUNT POINT: mind view
+      case 'projects':
+        return <ViewPlaceholder view="projects" />; // MOUNT POINT: projects view
+      case 'dashboards':
+        return <ViewPlaceholder view="dashboards" />; // MOUNT POINT: dashboards view
+      case 'flow':
+        return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
+      case 'connectors':
+        return <ViewPlaceholder view="connectors" />; // MOUNT POINT: <ConnectorsView onOpenSettings={() => onOpenSettings('connectors')} />
+      case 'settings':
+        return (
+          <SettingsView
+            client={client}
+            updater={updater}
+            section={settingsSection}
+            setSection={setSettingsSection}
+            onSaved={onSettingsSaved}
+            onConnected={reloadAll}
+          />
+        );
+      case 'dev':
+        return <ViewPlaceholder view="dev" />; // MOUNT POINT: developer cockpit
+      case 'coding-run':
+        return <ViewPlaceholder view="coding-run" />; // MOUNT POINT: coding-run view
+      default: {
+        const never: never = v;
+        return never;
+      }
+    }
+  };
+
+  return (
+    <div className="app" data-view={view}>
+      <a className="skip-link" href="#main-view">
+        Skip to content
+      </a>
+      <TopBar
+        title={VIEW_LABELS[view]}
+        onOpenCommands={() => setCommandsOpen(true)}
+        onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
+        consoleOpen={consoleOpen}
+        status={
+          <StatusControls
+            engine={engine}
+            readiness={readiness}
+            persona={persona}
+            onProbe={probe}
+            onOpenSettings={onOpenSettings}
+          />
+        }
+      />
+      {bridgeGone && (
+        <div className="banner banner--alert" role="alert">
+          The local bridge has shut down. Restart tovi to continue.
+        </div>
+      )}
+      <div className="app__body">
+        <SideNav
+          view={view}
+          onSelect={setView}
+          developerMode={developerMode}
+          version={version}
+          workspaces={
+            chatTree && activeWs ? (
+              <WorkspacePanel
+                tree={chatTree}
+                activeWorkspaceId={activeWs.id}
+                activeChatId={activeChatId}
+                {...workspaceHandlers}
+                isChatStreaming={streams.busy}
+                hasChatNewActivity={streams.hasNewActivity}
+                onChatSeen={streams.markSeen}
+              />
+            ) : undefined
+          }
+        />
+        <main id="main-view" className="app__main" tabIndex={-1}>
+          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
+            {renderView(view)}
+          </ErrorBoundary>
+        </main>
+      </div>
+      {developerMode && consoleOpen && null /* MOUNT POINT (diagnostics): debug console */}
+      <CommandMenu open={commandsOpen} onClose={() => setCommandsOpen(false)} commands={commands} />
+    </div>
+  );
+}
+
+function ChatsUnavailable({ message, onRetry }: { message: string; onRetry: () => void }) {
+  return (
+    <section className="view view--chat" aria-labelledby="chats-unavailable">
+      <h2 id="chats-unavailable" className="view__title">
+        Chats could not be loaded
+      </h2>
+      <p role="alert" className="view__error">
+        {message}
+      </p>
+      <p className="view__note">Your chat history is left untouched on the bridge.</p>
+      <button type="button" className="btn btn--primary" onClick={onRetry}>
+        Try again
+      </button>
+    </section>
+  );
+}

@@ -1,0 +1,277 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Attachment, ChatTree, ChatTurn, FileSettings, OCRTextResult } from '../api';
+import { FakeBridgeClient } from '../fakeBridge';
+import { OverlayProvider, ToastProvider } from '../kit';
+import { ChatView } from './ChatView';
+import { useChatStreams } from './streams';
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+function Harness({ client, settings, turns = [] }: { client: FakeBridgeClient; settings: FileSettings; turns?: ChatTurn[] }) {
+  const [tree, setTree] = useState<ChatTree | null>({
+    workspaces: [{ id: 'ws-1', name: 'W', chats: [{ id: 'chat-1', title: 'New chat', turns }] }],
+    activeWorkspaceId: 'ws-1',
+    activeChatId: 'chat-1',
+  });
+  const streams = useChatStreams({ client, setChatTree: setTree, activeChatId: 'chat-1' });
+  const chat = tree!.workspaces[0]!.chats[0]!;
+  const setList = (field: 'skillIds' | 'agentIds' | 'systemIds' | 'connectorIds') => (ids: string[]) =>
+    setTree((t) => {
+      if (!t) return t;
+      const ws = t.workspaces[0]!;
+      const c = { ...ws.chats[0]!, [field]: ids };
+      return { ...t, workspaces: [{ ...ws, chats: [c] }] };
+    });
+  return (
+    <ToastProvider>
+      <OverlayProvider>
+        <ChatView
+          client={client}
+          chatId="chat-1"
+          activeSkills={chat.skillIds ?? []}
+          setActiveSkills={setList('skillIds')}
+          activeAgents={chat.agentIds ?? []}
+          setActiveAgents={setList('agentIds')}
+          systemIds={chat.systemIds ?? []}
+          setSystemIds={setList('systemIds')}
+          connectorIds={chat.connectorIds ?? []}
+          setConnectorIds={setList('connectorIds')}
+          settings={settings}
+          setView={() => {}}
+          onOpenSettings={() => {}}
+          turns={chat.turns}
+          setTurnsFor={streams.setTurnsFor}
+          streamChat={streams.streamChat}
+          busy={streams.busy('chat-1')}
+          stop={() => streams.stop('chat-1')}
+          onToggleAutoSkill={() => {}}
+        />
+        <output data-testid="turns">{JSON.stringify(chat.turns.map((t) => [t.role, t.content]))}</output>
+      </OverlayProvider>
+    </ToastProvider>
+  );
+}
+
+async function setup(opts: ConstructorParameters<typeof FakeBridgeClient>[0] = {}, turns: ChatTurn[] = []) {
+  const client = new FakeBridgeClient(opts);
+  const settings = await client.getSettings();
+  render(<Harness client={client} settings={settings} turns={turns} />);
+  const input = screen.getByRole('textbox', { name: 'Message the assistant' });
+  return { client, input };
+}
+
+const turnsShown = () => JSON.parse(screen.getByTestId('turns').textContent ?? '[]') as [string, string][];
+
+afterEach(() => {
+  delete window.__TOVI_NATIVE__;
+  vi.restoreAllMocks();
+});
+
+describe('sending', () => {
+  it('waits for attachment text, sends once, and keeps what was added meanwhile', async () => {
+    const { client, input } = await setup();
+    const ocr = deferred<OCRTextResult>();
+    const ocrSpy = vi.spyOn(client, 'ocrAttachmentText').mockImplementation(() => ocr.promise);
+    let n = 0;
+    vi.spyOn(client, 'uploadFile').mockImplementation(
+      async (f: File): Promise<Attachment> => ({ id: `att-${++n}`, name: f.name, ocrPending: n === 1 }),
+    );
+    const chat = vi.spyOn(client, 'chat');
+    const fileInput = screen.getByLabelText('Attach files') as HTMLInputElement;
+
+    fireEvent.change(fileInput, { target: { files: [new File(['%PDF'], 'scan.pdf')] } });
+    await screen.findByText('reading…');
+    fireEvent.change(input, { target: { value: 'What does it say?' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    // While the text is extracted nothing is sent; the user keeps working.
+    fireEvent.change(input, { target: { value: 'What does it say? Also this' } });
+    fireEvent.change(fileInput, { target: { files: [new File(['x'], 'later.txt')] } });
+    await screen.findByText('later.txt');
+    expect(chat).not.toHaveBeenCalled();
+
+    await act(async () => ocr.resolve({ state: 'done', text: 'INVOICE 42' }));
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
+    const req = chat.mock.calls[0]![0];
+    expect(req.attachments).toEqual([{ id: 'att-1', name: 'scan.pdf', text: 'INVOICE 42' }]);
+    expect(req.messages).toEqual([{ role: 'user', content: 'What does it say?' }]);
+    expect((input as HTMLTextAreaElement).value).toBe('Also this');
+    expect(screen.queryByText('scan.pdf')).toBeNull();
+    expect(screen.getByText('later.txt')).toBeTruthy();
+    expect(ocrSpy).toHaveBeenCalled();
+    await waitFor(() => expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']));
+  });
+
+  it('builds the request from toggles changed just before sending', async () => {
+    const { client, input } = await setup();
+    const chat = vi.spyOn(client, 'chat');
+    fireEvent.click(screen.getByRole('button', { name: 'Run options, 1 active' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: /Web search/ }));
+    fireEvent.change(input, { target: { value: 'look it up' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
+    expect(chat.mock.calls[0]![0]).toMatchObject({ webSearch: true, chatId: 'chat-1', planMode: false });
+  });
+
+  it('regenerates from the last user message without attachments', async () => {
+    const turns: ChatTurn[] = [
+      { id: 'u1', role: 'user', content: 'first', tools: [{ toolCallId: 'attach', toolName: 'attached', args: { files: ['a.txt'] } }] },
+      { id: 'a1', role: 'assistant', content: 'half', stopped: true },
+    ];
+    const { client } = await setup({}, turns);
+    const chat = vi.spyOn(client, 'chat');
+    fireEvent.click(await screen.findByRole('button', { name: 'regenerate reply' }));
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
+    expect(chat.mock.calls[0]![0]).toMatchObject({ messages: [{ role: 'user', content: 'first' }], attachments: [] });
+    await waitFor(() => expect(turnsShown()).toEqual([['user', 'first'], ['assistant', 'T001 has 2 company codes.']]));
+  });
+});
+
+describe('manual compaction', () => {
+  const turns: ChatTurn[] = [
+    { id: 'u1', role: 'user', content: 'q' },
+    { id: 'a1', role: 'assistant', content: 'a' },
+  ];
+  const gauge = () => screen.getByRole('button', { name: /\/ .*\(\d+%\)/ });
+
+  it('is refused while the reply streams', async () => {
+    const { input, client } = await setup({ chatBlock: true }, turns);
+    const compact = vi.spyOn(client, 'compactChat');
+    fireEvent.change(input, { target: { value: 'more' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    await screen.findByRole('button', { name: 'Stop' });
+    expect((gauge() as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(gauge());
+    expect(compact).not.toHaveBeenCalled();
+  });
+
+  it('drops its result when the turns changed meanwhile', async () => {
+    const { client } = await setup({}, turns);
+    const answer = deferred<Awaited<ReturnType<FakeBridgeClient['compactChat']>>>();
+    vi.spyOn(client, 'compactChat').mockImplementation(() => answer.promise);
+    fireEvent.click(gauge());
+    fireEvent.click(screen.getByRole('button', { name: 'regenerate reply' }));
+    await waitFor(() => expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']));
+    await act(async () =>
+      answer.resolve({ messages: [{ role: 'user', content: 'summary' }], beforeTokens: 10, afterTokens: 2, budget: 5, dropped: 1 }),
+    );
+    await screen.findByText('The conversation changed while compacting — nothing was replaced.');
+    expect(turnsShown()).toEqual([['user', 'q'], ['assistant', 'T001 has 2 company codes.']]);
+  });
+
+  it('replaces the turns when nothing moved', async () => {
+    const { client } = await setup({}, turns);
+    vi.spyOn(client, 'compactChat').mockResolvedValue({
+      messages: [
+        { role: 'system', content: 'marker' },
+        { role: 'user', content: 'summary' },
+      ],
+      beforeTokens: 1000,
+      afterTokens: 200,
+      budget: 500,
+      dropped: 1,
+    });
+    fireEvent.click(gauge());
+    await waitFor(() => expect(turnsShown()).toEqual([['user', 'summary']]));
+  });
+});
+
+describe('screenshot arrival', () => {
+  const PNG = 'data:image/png;base64,iVBORw0KGgo=';
+
+  function installBridge() {
+    const handlers: ((e: { event: string; payload: unknown }) => void)[] = [];
+    const listen = vi.fn(async (_event: string, h: (e: { event: string; payload: unknown }) => void) => {
+      handlers.push(h);
+      return () => {
+        handlers.splice(handlers.indexOf(h), 1);
+      };
+    });
+    window.__TOVI_NATIVE__ = { invoke: vi.fn(async () => null), listen };
+    return { handlers, listen, emit: (payload: unknown) => handlers.forEach((h) => h({ event: 'screenshot-captured', payload })) };
+  }
+
+  beforeEach(() => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+  });
+
+  it('adds an image chip and the seed text, and sends nothing', async () => {
+    const bridge = installBridge();
+    const fetchSpy = vi.spyOn(globalThis, 'fetch');
+    const client = new FakeBridgeClient();
+    const upload = vi.spyOn(client, 'uploadFile');
+    const chat = vi.spyOn(client, 'chat');
+    const settings = await client.getSettings();
+    const { rerender } = render(<Harness client={client} settings={settings} />);
+    const input = screen.getByRole('textbox', { name: 'Message the assistant' }) as HTMLTextAreaElement;
+    fireEvent.change(input, { target: { value: 'abc' } });
+    rerender(<Harness client={client} settings={settings} />);
+    await waitFor(() => expect(bridge.handlers).toHaveLength(1));
+
+    await act(async () => bridge.emit({ dataUrl: PNG, name: 'screenshot.png' }));
+    await screen.findByText('screenshot.png');
+    const file = upload.mock.calls[0]![0];
+    expect([file.name, file.type]).toEqual(['screenshot.png', 'image/png']);
+    expect(input.value).toBe('I captured this screenshot — what does it show, and what should I look at?');
+    expect(document.activeElement).toBe(input);
+    expect(chat).not.toHaveBeenCalled();
+    expect(fetchSpy).not.toHaveBeenCalled();
+    expect(bridge.listen).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['an http URL', 'http://127.0.0.1:9/steal'],
+    ['another image type', 'data:image/svg+xml;base64,PHN2Zz4='],
+  ])('refuses %s without fetching or uploading', async (_n, dataUrl) => {
+    const bridge = installBridge();
+    const fetchSpy = vi.spyOn(globalThis, 'fetch');
+    const { client } = await setup();
+    const upload = vi.spyOn(client, 'uploadFile');
+    await waitFor(() => expect(bridge.handlers).toHaveLength(1));
+    await act(async () => bridge.emit({ dataUrl, name: 'screenshot.png' }));
+    expect(upload).not.toHaveBeenCalled();
+    expect(fetchSpy).not.toHaveBeenCalled();
+    expect(console.error).toHaveBeenCalledWith('screenshot capture handling failed', expect.any(Error));
+  });
+});
+
+describe('composer keys', () => {
+  it('does not send on Enter while an input method composes', async () => {
+    const { client, input } = await setup();
+    const chat = vi.spyOn(client, 'chat');
+    fireEvent.change(input, { target: { value: 'にほん' } });
+    fireEvent.keyDown(input, { key: 'Enter', isComposing: true });
+    fireEvent.keyDown(input, { key: 'Enter', keyCode: 229 });
+    await new Promise((r) => setTimeout(r, 20));
+    expect(chat).not.toHaveBeenCalled();
+    expect((input as HTMLTextAreaElement).value).toBe('にほん');
+  });
+
+  it('chooses a mention with Enter, attaches it and removes the typed text', async () => {
+    const { client, input } = await setup();
+    const chat = vi.spyOn(client, 'chat');
+    const area = input as HTMLTextAreaElement;
+    await screen.findByRole('button', { name: 'Add to chat' });
+    await waitFor(async () => expect((await client.getSkills()).skills.length).toBeGreaterThan(0));
+    act(() => {
+      area.value = 'check @Fit';
+      area.setSelectionRange(10, 10);
+      fireEvent.change(area, { target: { value: 'check @Fit' } });
+    });
+    console.log('DBG', area.value, area.selectionStart, document.querySelectorAll('.mention-popover').length);
+    const popup = await screen.findByRole('dialog', { name: 'Mention a skill, agent, or connector' });
+    const first = within(popup).getAllByRole('option')[0]!;
+    expect(first.getAttribute('aria-selected')).toBe('true');
+    const title = first.querySelector('.mention-popover__title')!.textContent!;
+    fireEvent.keyDown(area, { key: 'Enter' });
+    await waitFor(() => expect(area.value).toBe('check '));
+    expect(chat).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: new RegExp(`^Remove (agent|skill) ${title}$`) })).toBeTruthy();
+  });
+});

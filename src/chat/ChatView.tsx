@@ -1,0 +1,907 @@
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+} from 'react';
+import {
+  activeProvider,
+  autoSkillEnabled,
+  qbrConnectableSAPSystems,
+  type Attachment,
+  type AutoActivatedSkill,
+  type AutoSkillSkip,
+  type ChatAttachment,
+  type ChatEvent,
+  type ChatRequest,
+  type ChatTurn,
+  type Client,
+  type CodingRunView,
+  type FileSettings,
+  type InviteProposal,
+} from '../api';
+import { isNearBottom, resolveSystemLabel, rid } from '../appHelpers';
+import { calibrateRatio, estimateTokens } from '../contextTokens';
+import type { View } from '../frame/views';
+import { useOptionalToast } from '../kit';
+import { hasNativeBridge } from '../native';
+import type { ImageTurn } from '../screenshotChat';
+import { providerConfigured, type SettingsSection } from '../settings';
+import { useScreenshotCapture } from '../useScreenshotCapture';
+import { SaveDashboardDialog } from '../knowledge';
+import { ChatComposer } from './composer/ChatComposer';
+import { autoGrow } from './composer/autoGrow';
+import { BuildPane, ReportPane } from './panes/SidePanes';
+import { nextDismissal, type Dismissal } from './panes/previewDismissal';
+import { usePaneExit } from './panes/usePaneExit';
+import {
+  injectThemeTokens,
+  parseHtmlReportBlock,
+  PREVIEW_MIN_WIDTH,
+  splitColumnMax,
+  useColumnResize,
+} from './report';
+import { compactChatHistory, runReplyStream } from './streams';
+import { ChatStart, TranscriptList, TurnView } from './transcript';
+import { ChatHead, type MindStatus } from './view/ChatHead';
+import { gaugeInputs } from './view/gauge';
+import { buildModelMenu, modelChange, validOverride } from './view/modelMenu';
+import { resolveAttachmentOcr } from './view/ocr';
+import {
+  approvedPlanMessage,
+  buildChatRequest,
+  historyFrom,
+  pendingAssistantTurn,
+  planPending as hasPendingPlan,
+  regenerateCut,
+  sendDisabledReason as gateReason,
+  toChatAttachment,
+  toggleId,
+  userTurn,
+  withId,
+  type TextMessage,
+} from './view/request';
+import { attachedSystemIds, chatSystems as offeredSystems, noConnectedHint } from './view/systems';
+import {
+  useAttachedRecords,
+  useCatalogues,
+  useConnectedSystems,
+  useLocalModelOptions,
+} from './view/useChatLoads';
+import './view/chat.css';
+
+type TurnsUpdate = ChatTurn[] | ((prev: ChatTurn[]) => ChatTurn[]);
+
+export interface ChatViewProps {
+  client: Client;
+  chatId: string;
+  activeSkills: string[];
+  setActiveSkills: (ids: string[]) => void;
+  activeAgents: string[];
+  setActiveAgents: (ids: string[]) => void;
+  settings: FileSettings | null;
+  setView: (view: View) => void;
+  onCodingRunActive?: (view: CodingRunView) => void;
+  onOpenSettings: (section?: SettingsSection) => void;
+  turns: ChatTurn[];
+  setTurnsFor: (chatId: string) => (next: TurnsUpdate) => void;
+  streamChat: (
+    chatId: string,
+    request: ChatRequest,
+    onEvent: (e: ChatEvent) => void,
+  ) => Promise<string>;
+  busy: boolean;
+  stop: () => void;
+  systemIds: string[];
+  setSystemIds: (ids: string[]) => void;
+  connectorIds: string[];
+  setConnectorIds: (ids: string[]) => void;
+  onToggleAutoSkill: (on: boolean) => void;
+}
+
+/** A composer chip; `key` tells chips apart while their text is replaced by extraction. */
+type Chip = Attachment & { key: string };
+
+interface ReplyOverrides {
+  skillIds?: string[];
+  agentIds?: string[];
+  skipAutoAttach?: boolean;
+}
+
+const SPEC_MIN_WIDTH = 360;
+let chipSeq = 0;
+const chipKey = () => `chip-${++chipSeq}`;
+
+const withoutPlan = (t: ChatTurn): ChatTurn => {
+  if (!t.plan) return t;
+  const next = { ...t };
+  delete next.plan;
+  return next;
+};
+
+/** What is left in the composer after a send: only what was typed while the send waited. */
+export function draftAfterSend(draft: string, sent: string): string {
+  if (draft === sent) return '';
+  if (draft.startsWith(sent)) return draft.slice(sent.length).replace(/^\s+/, '');
+  return draft;
+}
+
+/** The surface of one chat: head, transcript, composer and the side panes. */
+export function ChatView(props: ChatViewProps) {
+  const { client, chatId, settings, turns, busy } = props;
+  const toast = useOptionalToast();
+
+  // ---- view-local state
+  const [draft, setDraft] = useState('');
+  const [chips, setChips] = useState<Chip[]>([]);
+  const [uploadError, setUploadError] = useState<string | null>(null);
+  const [savingMind, setSavingMind] = useState(false);
+  const [mindStatus, setMindStatus] = useState<MindStatus | null>(null);
+  const [liveStatus, setLiveStatus] = useState('');
+  const [override, setOverride] = useState('');
+  const settingsLocalRef = settings?.localLlm?.activeModelRef ?? '';
+  const [localRef, setLocalRef] = useState(settingsLocalRef);
+  const [ratio, setRatio] = useState(1);
+  const [buildMode, setBuildModeState] = useState(false);
+  const [projectId, setProjectIdState] = useState('');
+  const [planMode, setPlanModeState] = useState(false);
+  const [webSearch, setWebSearchState] = useState(false);
+  const [dismissal, setDismissal] = useState<Dismissal>({ dismissed: false, last: null });
+  const [snapshot, setSnapshot] = useState<{ title: string; html: string } | null>(null);
+  const [splitWidth, setSplitWidth] = useState(() =>
+    typeof window === 'undefined' ? 1280 : window.innerWidth,
+  );
+  const [autoSkill, setAutoSkill] = useState<AutoActivatedSkill | null>(null);
+  const [autoSkillSkip, setAutoSkillSkip] = useState<AutoSkillSkip | null>(null);
+  const [compacting, setCompacting] = useState(false);
+
+  const textareaRef = useRef<HTMLTextAreaElement>(null);
+  const fileInputRef = useRef<HTMLInputElement>(null);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const rootRef = useRef<HTMLElement>(null);
+  const follow = useRef(true);
+  const sending = useRef(false);
+  const sendBasis = useRef(0);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  useEffect(() => setLocalRef(settingsLocalRef), [settingsLocalRef]);
+
+  // ---- derived values
+  const lastAssistantText = useMemo(() => {
+    for (let i = turns.length - 1; i >= 0; i--)
+      if (turns[i]!.role === 'assistant') return turns[i]!.content;
+    return '';
+  }, [turns]);
+  const provider = activeProvider(settings);
+  const llmReady = providerConfigured(provider);
+  const connectable = useMemo(() => qbrConnectableSAPSystems(settings?.sap), [settings?.sap]);
+  const status = useConnectedSystems(client, connectable);
+  const systems = useMemo(
+    () => offeredSystems(connectable, status.connected, status.loaded),
+    [connectable, status],
+  );
+  const attachedIds = useMemo(
+    () => attachedSystemIds(props.systemIds, systems),
+    [props.systemIds, systems],
+  );
+  const catalogues = useCatalogues(client);
+  const localOptions = useLocalModelOptions(client, settings?.models);
+  const records = useAttachedRecords(client, props.activeSkills, props.activeAgents);
+  const validModel = validOverride(provider, override);
+  const autoOn = autoSkillEnabled(settings);
+  const pendingPlan = hasPendingPlan(turns);
+  const setTurns = props.setTurnsFor(chatId);
+
+  // Every request is built from the values the user last set, never an older render's.
+  const live = useRef({
+    props,
+    chips,
+    validModel,
+    attachedIds,
+    planMode,
+    webSearch,
+    buildMode,
+    projectId,
+    autoSkill,
+    autoOn,
+    llmReady,
+    pendingPlan,
+    draft,
+  });
+  live.current = {
+    ...live.current,
+    props,
+    chips,
+    validModel,
+    attachedIds,
+    autoSkill,
+    autoOn,
+    llmReady,
+    pendingPlan,
+    draft,
+  };
+  // Toggles write through at once so a send in the same tick sees them.
+  const setPlanMode = useCallback((on: boolean) => {
+    live.current.planMode = on;
+    setPlanModeState(on);
+  }, []);
+  const setWebSearch = useCallback((on: boolean) => {
+    live.current.webSearch = on;
+    setWebSearchState(on);
+  }, []);
+  const setBuildMode = useCallback((on: boolean) => {
+    live.current.buildMode = on;
+    setBuildModeState(on);
+  }, []);
+  const setProjectId = useCallback((id: string) => {
+    live.current.projectId = id;
+    setProjectIdState(id);
+  }, []);
+  const setChipsNow = useCallback((update: (prev: Chip[]) => Chip[]) => {
+    setChips((prev) => {
+      const next = update(prev);
+      live.current.chips = next;
+      return next;
+    });
+  }, []);
+
+  // ---- linked project
+  useEffect(() => {
+    if (!chatId) return;
+    let on = true;
+    client.getActiveProject(chatId).then(
+      (r) => {
+        if (!on || !r?.projectId) return;
+        setProjectId(r.projectId);
+        setBuildMode(true);
+      },
+      () => {},
+    );
+    return () => {
+      on = false;
+    };
+  }, [client, chatId, setBuildMode, setProjectId]);
+
+  // ---- auto-skill chips: the preference off or an explicit attach clears them
+  useEffect(() => {
+    if (autoOn) return;
+    setAutoSkill(null);
+    setAutoSkillSkip(null);
+  }, [autoOn]);
+
+  // ---- the reply runner
+  const runReply = useCallback(
+    async (
+      messages: TextMessage[],
+      attachments: ChatAttachment[],
+      turnId: string,
+      model: string,
+      systemIds: readonly string[],
+      plan: boolean,
+      overrides: ReplyOverrides = {},
+    ) => {
+      const L = live.current;
+      sendBasis.current = estimateTokens(messages);
+      const skillIds = overrides.skillIds ?? L.props.activeSkills;
+      const agentIds = overrides.agentIds ?? L.props.activeAgents;
+      const request = buildChatRequest({
+        chatId: L.props.chatId,
+        messages,
+        attachments,
+        model,
+        systemIds,
+        planMode: plan,
+        skillIds,
+        agentIds,
+        skipAutoAttach: overrides.skipAutoAttach,
+        autoSkillOn: L.autoOn,
+        autoActivatedSkillId: L.autoSkill?.id,
+        connectorIds: L.props.connectorIds,
+        buildMode: L.buildMode,
+        projectId: L.projectId,
+        webSearch: L.webSearch,
+      });
+      const explicit = (request.skillIds?.length ?? 0) > 0 || (request.agentIds?.length ?? 0) > 0;
+      const basis = sendBasis.current;
+      await runReplyStream(
+        { streamChat: L.props.streamChat, setTurnsFor: L.props.setTurnsFor },
+        L.props.chatId,
+        turnId,
+        request,
+        {
+          notify: toast ? (t) => toast.push(t) : undefined,
+          view: () =>
+            mounted.current
+              ? {
+                  onMeta: (e) => {
+                    const use = !explicit && live.current.autoOn;
+                    setAutoSkill(use ? (e.autoActivatedSkill ?? null) : null);
+                    setAutoSkillSkip(use ? (e.autoSkillSkip ?? null) : null);
+                  },
+                  onPromptEstimate: (e) => {
+                    if (basis > 0) setRatio(calibrateRatio(e.tokens, basis));
+                  },
+                  announce: setLiveStatus,
+                }
+              : null,
+        },
+      );
+    },
+    [toast],
+  );
+
+  // ---- actions
+  const send = useCallback(async () => {
+    const L = live.current;
+    const raw = L.draft;
+    const text = raw.trim();
+    const sent = L.chips;
+    if ((text === '' && sent.length === 0) || L.props.busy) return;
+    if (L.pendingPlan) return;
+    if (!L.llmReady) {
+      L.props.onOpenSettings();
+      return;
+    }
+    if (sending.current) return;
+    sending.current = true;
+    try {
+      const resolved = await Promise.all(sent.map((c) => resolveAttachmentOcr(client, c)));
+      const u = userTurn(rid(), text, resolved);
+      const a = pendingAssistantTurn(rid());
+      const before = live.current.props.turns;
+      follow.current = true;
+      setLiveStatus('');
+      live.current.props.setTurnsFor(live.current.props.chatId)((prev) => [...prev, u, a]);
+      // Only what was sent leaves the composer: later typing and later files stay.
+      const sentKeys = new Set(sent.map((c) => c.key));
+      setChipsNow((prev) => prev.filter((c) => !sentKeys.has(c.key)));
+      setDraft((d) => {
+        const next = draftAfterSend(d, raw);
+        live.current.draft = next;
+        return next;
+      });
+      const M = live.current;
+      await runReply(
+        historyFrom([...before, u]),
+        resolved.map(toChatAttachment),
+        a.id,
+        M.validModel,
+        M.attachedIds,
+        M.planMode,
+      );
+    } finally {
+      sending.current = false;
+    }
+  }, [client, runReply, setChipsNow]);
+
+  const regenerate = useCallback(() => {
+    const L = live.current;
+    if (L.props.busy) return;
+    const cut = regenerateCut(L.props.turns);
+    if (cut === null) return;
+    const kept = L.props.turns.slice(0, cut + 1);
+    const a = pendingAssistantTurn(rid());
+    follow.current = true;
+    setLiveStatus('');
+    setTurns([...kept, a]);
+    void runReply(historyFrom(kept), [], a.id, L.validModel, L.attachedIds, L.planMode);
+  }, [runReply, setTurns]);
+
+  const approvePlan = useCallback(
+    async (turnId: string, approved: string) => {
+      const L = live.current;
+      if (L.props.busy || sending.current) return;
+      sending.current = true;
+      try {
+        setPlanMode(false);
+        const u = userTurn(rid(), approvedPlanMessage(approved), []);
+        const a = pendingAssistantTurn(rid());
+        const base = L.props.turns.map((t) => (t.id === turnId ? withoutPlan(t) : t));
+        follow.current = true;
+        setLiveStatus('');
+        setTurns((prev) => [...prev.map((t) => (t.id === turnId ? withoutPlan(t) : t)), u, a]);
+        await runReply(historyFrom([...base, u]), [], a.id, L.validModel, L.attachedIds, false);
+      } finally {
+        sending.current = false;
+      }
+    },
+    [runReply, setPlanMode, setTurns],
+  );
+
+  const cancelPlan = useCallback(
+    (turnId: string) => {
+      setTurns((prev) =>
+        prev.map((t) => (t.id === turnId ? { ...withoutPlan(t), stopped: true } : t)),
+      );
+      setLiveStatus('Plan cancelled.');
+    },
+    [setTurns],
+  );
+
+  const answerInvite = useCallback(
+    async (turnId: string, proposal: InviteProposal | null) => {
+      const L = live.current;
+      if (L.props.busy || sending.current) return;
+      sending.current = true;
+      try {
+        let overrides: ReplyOverrides = { skipAutoAttach: true };
+        if (proposal) {
+          if (proposal.kind === 'agent') {
+            const next = withId(L.props.activeAgents, proposal.id);
+            L.props.setActiveAgents(next);
+            overrides = { agentIds: next };
+          } else {
+            const next = withId(L.props.activeSkills, proposal.id);
+            L.props.setActiveSkills(next);
+            overrides = { skillIds: next };
+          }
+        }
+        const remaining = L.props.turns.filter((t) => t.id !== turnId);
+        const a = pendingAssistantTurn(rid());
+        follow.current = true;
+        setLiveStatus('');
+        setTurns((prev) => [...prev.filter((t) => t.id !== turnId), a]);
+        await runReply(
+          historyFrom(remaining),
+          [],
+          a.id,
+          L.validModel,
+          L.attachedIds,
+          false,
+          overrides,
+        );
+      } finally {
+        sending.current = false;
+      }
+    },
+    [runReply, setTurns],
+  );
+  const acceptInvite = useCallback(
+    (turnId: string, proposal: InviteProposal) => void answerInvite(turnId, proposal),
+    [answerInvite],
+  );
+  const dismissInvite = useCallback(
+    (turnId: string) => void answerInvite(turnId, null),
+    [answerInvite],
+  );
+  const onApprovePlan = useCallback(
+    (turnId: string, text: string) => void approvePlan(turnId, text),
+    [approvePlan],
+  );
+
+  // ---- attachments
+  const onPickFiles = useCallback(
+    async (files: FileList | File[] | null) => {
+      const list = files ? Array.from(files) : [];
+      if (list.length === 0) return;
+      setUploadError(null);
+      const collected: Chip[] = [];
+      for (const f of list) {
+        try {
+          collected.push({ ...(await client.uploadFile(f)), key: chipKey() });
+        } catch (e) {
+          if (mounted.current)
+            setUploadError(`upload failed: ${e instanceof Error ? e.message : String(e)}`);
+        }
+      }
+      if (!mounted.current || collected.length === 0) return;
+      setChipsNow((prev) => [...prev, ...collected]);
+      for (const c of collected) {
+        if (!c.ocrPending || !c.id) continue;
+        void resolveAttachmentOcr(client, c).then((done) => {
+          if (!mounted.current) return;
+          setChipsNow((prev) => prev.map((x) => (x.key === c.key ? { ...done, key: c.key } : x)));
+        });
+      }
+    },
+    [client, setChipsNow],
+  );
+
+  // ---- screenshot arrival (the same two operations for the whole mount)
+  const prefillFromScreenshot = useCallback(
+    (turn: ImageTurn) => {
+      const first = turn.attachments[0];
+      if (first)
+        setChipsNow((prev) => [
+          ...prev,
+          { id: first.id, name: first.name, mime: 'image/png', key: chipKey() },
+        ]);
+      const seed = turn.messages[0]?.content ?? '';
+      live.current.draft = seed;
+      setDraft(seed);
+    },
+    [setChipsNow],
+  );
+  const focusComposer = useCallback(() => textareaRef.current?.focus(), []);
+  const [nativeBridge] = useState(hasNativeBridge);
+  useScreenshotCapture({
+    client,
+    send: prefillFromScreenshot,
+    focusComposer,
+    enabled: nativeBridge,
+  });
+
+  // ---- model menu
+  const model = buildModelMenu(provider, localOptions, override, localRef);
+  const onModelChange = (value: string) => {
+    const c = modelChange(value, localRef);
+    if (c.kind === 'local') {
+      setLocalRef(c.ref);
+      setOverride('');
+      client.setActiveLocalLlm(c.ref).catch(() => {});
+      return;
+    }
+    if (c.clearLocal) {
+      setLocalRef('');
+      client.setActiveLocalLlm('').catch(() => {});
+    }
+    setOverride(c.model);
+  };
+
+  // ---- context gauge
+  const gauge = gaugeInputs({
+    turns,
+    draft,
+    attachments: chips,
+    override: validModel,
+    localRef,
+    providerModel: provider?.model ?? '',
+    ratio,
+  });
+
+  const onCompactNow = useCallback(async () => {
+    const L = live.current;
+    if (L.props.busy || sending.current || compacting) return;
+    const before = L.props.turns;
+    const history = historyFrom(before);
+    if (history.length === 0) return;
+    setCompacting(true);
+    try {
+      const out = await compactChatHistory(client, history, {
+        model: gauge.modelId,
+        contextWindow: gauge.window,
+      });
+      if (out.kind === 'empty') return;
+      if (out.kind === 'replaced') {
+        let applied = false;
+        // Only when nothing moved meanwhile: a reply or an edit since then would be lost.
+        live.current.props.setTurnsFor(L.props.chatId)((prev) => {
+          if (prev !== before) return prev;
+          applied = true;
+          return out.turns;
+        });
+        if (!applied) {
+          toast?.push({
+            variant: 'warn',
+            text: 'The conversation changed while compacting — nothing was replaced.',
+          });
+          return;
+        }
+      }
+      toast?.push(out.toast);
+    } finally {
+      if (mounted.current) setCompacting(false);
+    }
+  }, [client, compacting, gauge.modelId, gauge.window, toast]);
+
+  // ---- save to mind
+  const saveToMind = async () => {
+    if (!chatId || savingMind || turns.length === 0) return;
+    setSavingMind(true);
+    setMindStatus(null);
+    const msgs = turns
+      .filter((t) => (t.role === 'user' || t.role === 'assistant') && t.content.trim() !== '')
+      .map((t) => ({ role: t.role, content: t.content }));
+    try {
+      const r = await client.summarizeMind(chatId, msgs);
+      if (!mounted.current) return;
+      setMindStatus(
+        r.ok
+          ? { kind: 'ok', text: 'Saved to Mind — recall it later by asking the assistant.' }
+          : { kind: 'error', text: r.error || 'Could not summarize this chat.' },
+      );
+    } catch (e) {
+      if (mounted.current)
+        setMindStatus({
+          kind: 'error',
+          text: (e instanceof Error && e.message) || 'Mind unavailable.',
+        });
+    } finally {
+      if (mounted.current) setSavingMind(false);
+    }
+  };
+
+  // ---- catalogue toggles
+  const clearAuto = () => {
+    setAutoSkill(null);
+    setAutoSkillSkip(null);
+  };
+  const onToggleSkill = (id: string) => {
+    const next = toggleId(live.current.props.activeSkills, id);
+    live.current.props = { ...live.current.props, activeSkills: next };
+    props.setActiveSkills(next);
+    if (next.includes(id)) clearAuto();
+  };
+  const onToggleAgent = (id: string) => {
+    const next = toggleId(live.current.props.activeAgents, id);
+    live.current.props = { ...live.current.props, activeAgents: next };
+    props.setActiveAgents(next);
+    if (next.includes(id)) clearAuto();
+  };
+  const onToggleConnector = (id: string) => {
+    const next = toggleId(live.current.props.connectorIds, id);
+    live.current.props = { ...live.current.props, connectorIds: next };
+    props.setConnectorIds(next);
+  };
+  const onConnectorIdsChange = (ids: string[]) => {
+    live.current.props = { ...live.current.props, connectorIds: ids };
+    props.setConnectorIds(ids);
+  };
+
+  // ---- transcript following and composer growth
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    if (el && follow.current) el.scrollTop = el.scrollHeight;
+  }, [turns]);
+  useLayoutEffect(() => autoGrow(textareaRef.current), [draft]);
+
+  const onClearMentionToken = useCallback((start: number, caret: number) => {
+    setDraft((d) => {
+      const next = d.slice(0, start) + d.slice(Math.max(start, caret));
+      live.current.draft = next;
+      return next;
+    });
+    requestAnimationFrame(() => {
+      const el = textareaRef.current;
+      if (el) el.setSelectionRange(start, start);
+    });
+  }, []);
+
+  // ---- side panes
+  useEffect(() => {
+    const el = rootRef.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver((entries) => {
+      const w = entries[0]?.contentRect.width ?? 0;
+      if (w > 0) setSplitWidth(w);
+    });
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+  const report = useMemo(() => parseHtmlReportBlock(lastAssistantText), [lastAssistantText]);
+  const nd = nextDismissal(dismissal, report);
+  if (nd !== dismissal) setDismissal(nd);
+  const previewOpen = !!report && !nd.dismissed;
+  const themeId = settings?.ui?.theme ?? '';
+  const themedHtml = useMemo(
+    () => (report ? injectThemeTokens(report.html, themeId) : ''),
+    [report, themeId],
+  );
+  const paneMax = splitColumnMax(splitWidth);
+  const previewResize = useColumnResize({
+    storageKey: 'tovi.previewWidth',
+    min: PREVIEW_MIN_WIDTH,
+    max: paneMax,
+    label: 'Resize preview',
+  });
+  const specResize = useColumnResize({
+    storageKey: 'tovi.specWidth',
+    initial: 460,
+    min: SPEC_MIN_WIDTH,
+    max: paneMax,
+    label: 'Resize specification',
+  });
+  const pane = usePaneExit(buildMode);
+  const showBuildPane = pane.mounted && !previewOpen;
+
+  const saveDashboard = async ({ name, description }: { name: string; description: string }) => {
+    if (!snapshot) return;
+    const saved = await client.saveDashboard({
+      name,
+      description,
+      title: snapshot.title,
+      html: snapshot.html,
+    });
+    toast?.push({ variant: 'success', text: `Saved “${saved.name}” to Dashboards` });
+    props.setView('dashboards');
+  };
+
+  const backToProjects = () => {
+    setProjectId('');
+    client.setActiveProject({ chatId, projectId: '' }).catch(() => {});
+  };
+
+  const layout = previewOpen ? 'preview' : buildMode ? 'build' : 'plain';
+  const style: Record<string, string> = {};
+  if (previewOpen) style['--preview-width'] = `${previewResize.width}px`;
+  else if (pane.mounted) style['--spec-width'] = `${specResize.width}px`;
+
+  const systemLabelForId = useCallback((id?: string) => resolveSystemLabel(systems, id), [systems]);
+  const reason = gateReason({
+    llmReady,
+    attachments: chips,
+    planPending: pendingPlan,
+    text: draft,
+  });
+  const webSearchAvailable =
+    !!settings?.webSearch?.enabled && (settings.webSearch.providers ?? []).length > 0;
+  const firstAttachedSystem = attachedIds[0];
+
+  return (
+    <section
+      ref={rootRef}
+      className={`chat-view chat-view--${layout}`}
+      aria-label="assistant chat"
+      style={style as CSSProperties}
+    >
+      <a className="skip-link" href="#composer-input">
+        Skip to composer
+      </a>
+      <div className="chat-view__main">
+        <ChatHead
+          buildMode={buildMode}
+          onBuildMode={setBuildMode}
+          showPreviewButton={!!report && nd.dismissed}
+          onReopenPreview={() => setDismissal({ ...nd, dismissed: false })}
+          canSaveToMind={turns.length > 0}
+          savingMind={savingMind}
+          mindStatus={mindStatus}
+          onSaveToMind={() => void saveToMind()}
+        />
+        {uploadError && (
+          <div className="banner banner--alert" role="alert">
+            {uploadError}
+          </div>
+        )}
+        <div
+          ref={scrollRef}
+          className="chat-view__transcript"
+          tabIndex={0}
+          role="region"
+          aria-label="Chat transcript"
+          onScroll={(e) => {
+            follow.current = isNearBottom(e.currentTarget);
+          }}
+        >
+          {turns.length === 0 ? (
+            <ChatStart
+              onStarter={(text) => {
+                live.current.draft = text;
+                setDraft(text);
+              }}
+              skill={records.skills[0] ?? null}
+              agent={records.firstAgent}
+              systemLabel={
+                firstAttachedSystem ? resolveSystemLabel(systems, firstAttachedSystem) : ''
+              }
+              projectId={projectId}
+            />
+          ) : (
+            <TranscriptList
+              turns={turns}
+              scrollRef={scrollRef}
+              renderTurn={(t, i) => (
+                <TurnView
+                  turn={t}
+                  isLast={i === turns.length - 1}
+                  busy={busy}
+                  systemLabelForId={systemLabelForId}
+                  onRegenerate={regenerate}
+                  onApprovePlan={onApprovePlan}
+                  onCancelPlan={cancelPlan}
+                  onAcceptInvite={acceptInvite}
+                  onDismissInvite={dismissInvite}
+                />
+              )}
+            />
+          )}
+        </div>
+        <div className="visually-hidden" role="status" aria-live="polite">
+          {liveStatus}
+        </div>
+        <ChatComposer
+          value={draft}
+          onValueChange={(v) => {
+            live.current.draft = v;
+            setDraft(v);
+          }}
+          onClearMentionToken={onClearMentionToken}
+          textareaRef={textareaRef}
+          fileInputRef={fileInputRef}
+          placeholder={
+            llmReady
+              ? 'Ask anything about this SAP system…'
+              : 'Configure your LLM provider in Settings to start chatting…'
+          }
+          llmReady={llmReady}
+          busy={busy}
+          onSend={() => void send()}
+          onStop={props.stop}
+          sendDisabledReason={reason}
+          attachments={chips}
+          onRemoveAttachment={(i) => setChipsNow((prev) => prev.filter((_, j) => j !== i))}
+          onPickFiles={(f) => void onPickFiles(f)}
+          addMenu={{
+            skills: catalogues.skills,
+            agents: catalogues.agents,
+            connectors: catalogues.connectors,
+            selectedSkillIds: props.activeSkills,
+            selectedAgentIds: props.activeAgents,
+            selectedConnectorIds: props.connectorIds,
+            onToggleSkill,
+            onToggleAgent,
+            onToggleConnector,
+          }}
+          attachedSkills={catalogues.skills
+            .filter((s) => props.activeSkills.includes(s.id))
+            .map((s) => ({ id: s.id, title: s.title, icon: s.icon }))}
+          attachedAgents={catalogues.agents
+            .filter((a) => props.activeAgents.includes(a.id))
+            .map((a) => ({ id: a.id, title: a.title, icon: a.icon, persona: a.persona }))}
+          systems={systems}
+          selectedSystemIds={attachedIds}
+          onSystemIdsChange={props.setSystemIds}
+          onConnectorIdsChange={onConnectorIdsChange}
+          onAddSystem={() => props.onOpenSettings('sap')}
+          noConnectedSystemHint={noConnectedHint(connectable, systems)}
+          autoSkill={autoSkill}
+          onClearAutoSkill={() => setAutoSkill(null)}
+          autoSkillSkip={autoSkillSkip}
+          onDismissAutoSkillSkip={() => setAutoSkillSkip(null)}
+          planMode={planMode}
+          onPlanModeChange={setPlanMode}
+          webSearch={webSearch}
+          onWebSearchChange={setWebSearch}
+          webSearchAvailable={webSearchAvailable}
+          autoSkillEnabled={autoOn}
+          onToggleAutoSkill={props.onToggleAutoSkill}
+          model={{ ...model, onChange: onModelChange }}
+          contextTokens={gauge.tokens}
+          contextWindow={gauge.window}
+          contextModelId={gauge.modelId}
+          contextCalibrated={gauge.calibrated}
+          contextUsage={gauge.usage}
+          onCompactNow={() => void onCompactNow()}
+          compactDisabled={busy || compacting}
+        />
+      </div>
+      {previewOpen && report && (
+        <ReportPane
+          html={themedHtml}
+          title={report.title}
+          resize={previewResize}
+          onClose={() => setDismissal({ ...nd, dismissed: true })}
+          onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
+        />
+      )}
+      {showBuildPane && (
+        <BuildPane
+          client={client}
+          chatId={chatId}
+          projectId={projectId}
+          lastAssistantText={lastAssistantText}
+          leaving={pane.leaving}
+          resize={specResize}
+          onBackToProjects={backToProjects}
+          onSelected={(p) => setProjectId(p.id)}
+          onCodingRunActive={props.onCodingRunActive}
+        />
+      )}
+      <SaveDashboardDialog
+        open={snapshot !== null}
+        reportTitle={snapshot?.title ?? ''}
+        onSave={saveDashboard}
+        onClose={() => setSnapshot(null)}
+      />
+    </section>
+  );
+}

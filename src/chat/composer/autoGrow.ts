@@ -1,0 +1,11 @@
+export const COMPOSER_MAX_HEIGHT = 160;
+
+/** Grows the text area with its content up to the maximum; beyond it the area scrolls. */
+export function autoGrow(
+  el: { scrollHeight: number; style: { height: string } } | null | undefined,
+  max: number = COMPOSER_MAX_HEIGHT,
+): void {
+  if (!el) return;
+  el.style.height = 'auto';
+  el.style.height = `${Math.min(el.scrollHeight, max)}px`;
+}

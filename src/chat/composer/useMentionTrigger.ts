@@ -1,0 +1,42 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { CLOSED_SCAN, scanMention, type MentionScan } from './mentions';
+
+const same = (a: MentionScan, b: MentionScan) =>
+  a.open === b.open && a.query === b.query && a.startIndex === b.startIndex;
+
+/**
+ * The mention being typed at the caret. Reads text and caret from the element each
+ * time (never a stale copy) and never on the raw input event, which runs before the
+ * controlled value lands.
+ */
+export function useMentionTrigger(
+  ref: RefObject<HTMLTextAreaElement | null>,
+  draft: string,
+): MentionScan {
+  const [scan, setScan] = useState<MentionScan>(CLOSED_SCAN);
+  const recompute = useCallback(() => {
+    const el = ref.current;
+    const next = el ? scanMention(el.value, el.selectionStart ?? el.value.length) : CLOSED_SCAN;
+    setScan((prev) => (same(prev, next) ? prev : next));
+  }, [ref]);
+  const latest = useRef(recompute);
+  latest.current = recompute;
+
+  useLayoutEffect(() => {
+    recompute();
+  }, [draft, recompute]);
+
+  useEffect(() => {
+    const el = ref.current;
+    const run = () => latest.current();
+    document.addEventListener('selectionchange', run);
+    el?.addEventListener('selectstart', run);
+    el?.addEventListener('keyup', run);
+    return () => {
+      document.removeEventListener('selectionchange', run);
+      el?.removeEventListener('selectstart', run);
+      el?.removeEventListener('keyup', run);
+    };
+  }, [ref]);
+  return scan;
+}

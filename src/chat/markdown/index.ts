@@ -1,0 +1,3 @@
+export { Markdown } from './Markdown';
+export { parseInline, isSafeLinkTarget, type InlineNode } from './inline';
+export { parseMarkdown, type MdBlock, type MdParse } from './blocks';

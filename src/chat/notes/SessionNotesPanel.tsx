@@ -1,0 +1,233 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { Client, NoteSummary } from '../../api';
+import { Icon } from '../../kit';
+import { Markdown } from '../markdown';
+
+export interface SessionNotesPanelProps {
+  client: Pick<Client, 'sessionNotes' | 'sessionNote' | 'deleteSessionNote'>;
+  chatId: string;
+  /** Changes each time a reply of the active chat completes. */
+  turnCount?: number;
+}
+
+/** How long the new tab gets to load the note before its temporary address is revoked. */
+export const NOTE_URL_REVOKE_MS = 60_000;
+
+const messageOr = (e: unknown, fallback: string) =>
+  e instanceof Error && e.message ? e.message : fallback;
+
+interface OpenNote {
+  chatId: string;
+  name: string;
+}
+
+/** Opens Markdown in a new tab without a reference back to this page. */
+export function openMarkdownInNewTab(content: string, revokeAfterMs = NOTE_URL_REVOKE_MS): void {
+  const url = URL.createObjectURL(new Blob([content], { type: 'text/markdown;charset=utf-8' }));
+  window.open(url, '_blank', 'noopener');
+  // A tab opened with "noopener" hands back no handle to watch its load, so the
+  // address is kept long enough for that tab to read it.
+  setTimeout(() => URL.revokeObjectURL(url), revokeAfterMs);
+}
+
+/** The active chat's notebook: list, reader and two-click delete. */
+export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNotesPanelProps) {
+  const [notes, setNotes] = useState<NoteSummary[]>([]);
+  const [collapsed, setCollapsed] = useState(true);
+  const [open, setOpen] = useState<OpenNote | null>(null);
+  const [content, setContent] = useState('');
+  const [loading, setLoading] = useState(false);
+  const [readerError, setReaderError] = useState<string | null>(null);
+  const [listError, setListError] = useState<string | null>(null);
+  const [confirming, setConfirming] = useState(false);
+  const [deleting, setDeleting] = useState(false);
+  const listSeq = useRef(0);
+  const noteSeq = useRef(0);
+
+  useEffect(() => {
+    const seq = ++listSeq.current;
+    if (!chatId) {
+      setNotes([]);
+      return;
+    }
+    client.sessionNotes(chatId).then(
+      (list) => {
+        if (seq !== listSeq.current) return;
+        setNotes(list);
+        setListError(null);
+      },
+      (e: unknown) => {
+        if (seq === listSeq.current) setListError(messageOr(e, 'notes unavailable'));
+      },
+    );
+  }, [client, chatId, turnCount]);
+
+  const read = useCallback(
+    (note: OpenNote) => {
+      const seq = ++noteSeq.current;
+      setOpen(note);
+      setContent('');
+      setReaderError(null);
+      setConfirming(false);
+      setLoading(true);
+      client.sessionNote(note.chatId, note.name).then(
+        (n) => {
+          if (seq !== noteSeq.current) return;
+          setContent(n.content ?? '');
+          setLoading(false);
+        },
+        (e: unknown) => {
+          if (seq !== noteSeq.current) return;
+          setReaderError(messageOr(e, 'failed to load note'));
+          setLoading(false);
+        },
+      );
+    },
+    [client],
+  );
+
+  const close = () => {
+    noteSeq.current++;
+    setOpen(null);
+    setContent('');
+    setReaderError(null);
+    setLoading(false);
+    setConfirming(false);
+  };
+
+  const remove = async () => {
+    if (!open) return;
+    setDeleting(true);
+    try {
+      await client.deleteSessionNote(open.chatId, open.name);
+      // The list shown may belong to another chat by now; drop the row only from its own.
+      if (open.chatId === chatId) setNotes((list) => list.filter((n) => n.name !== open.name));
+      close();
+    } catch (e) {
+      setReaderError(messageOr(e, 'failed to delete note'));
+    } finally {
+      setDeleting(false);
+      setConfirming(false);
+    }
+  };
+
+  return (
+    <section className="notes-panel" aria-label="session notes">
+      <button
+        type="button"
+        className="notes-panel__head"
+        aria-expanded={!collapsed}
+        onClick={() => setCollapsed((c) => !c)}
+      >
+        <Icon name={collapsed ? 'caret-right' : 'caret-down'} size={12} />
+        Session notes ({notes.length})
+      </button>
+      {!collapsed && (
+        <div className="notes-panel__body">
+          {listError && <p className="muted">{listError}</p>}
+          {notes.length === 0 ? (
+            <p className="notes-panel__empty">No notes yet for this chat.</p>
+          ) : (
+            <ul className="notes-panel__list">
+              {notes.map((n) => {
+                const active = open?.name === n.name && open.chatId === chatId;
+                return (
+                  <li key={n.name}>
+                    <button
+                      type="button"
+                      className={`notes-panel__row${active ? ' is-active' : ''}`}
+                      aria-current={active ? 'true' : undefined}
+                      onClick={() => read({ chatId, name: n.name })}
+                    >
+                      <span className="notes-panel__name">{n.name}</span>
+                      {n.category && <span className="chip chip--small">{n.category}</span>}
+                      {n.summary && <span className="muted">{n.summary}</span>}
+                    </button>
+                  </li>
+                );
+              })}
+            </ul>
+          )}
+          {open && (
+            <div className="notes-panel__reader">
+              <div className="notes-panel__bar">
+                <strong>{open.name}</strong>
+                <button
+                  type="button"
+                  className="btn btn--ghost"
+                  title="Reload note"
+                  onClick={() => read(open)}
+                >
+                  Refresh
+                </button>
+                <button
+                  type="button"
+                  className="btn btn--ghost"
+                  title="Open in new tab"
+                  disabled={content === ''}
+                  onClick={() => openMarkdownInNewTab(content)}
+                >
+                  Open
+                </button>
+                {confirming ? (
+                  <>
+                    <button
+                      type="button"
+                      className="btn btn--danger"
+                      title="Delete this note permanently"
+                      disabled={deleting}
+                      onClick={() => void remove()}
+                    >
+                      {deleting ? 'Deleting…' : 'Confirm delete'}
+                    </button>
+                    <button
+                      type="button"
+                      className="btn btn--ghost"
+                      disabled={deleting}
+                      onClick={() => setConfirming(false)}
+                    >
+                      Cancel
+                    </button>
+                  </>
+                ) : (
+                  <button
+                    type="button"
+                    className="btn btn--ghost btn--icon"
+                    aria-label="Delete note"
+                    title="Delete note"
+                    onClick={() => setConfirming(true)}
+                  >
+                    <Icon name="trash" size={14} />
+                  </button>
+                )}
+                <button
+                  type="button"
+                  className="btn btn--ghost btn--icon"
+                  aria-label="Close note"
+                  title="Close note"
+                  onClick={close}
+                >
+                  <Icon name="close" size={14} />
+                </button>
+              </div>
+              <div className="notes-panel__content">
+                {loading ? (
+                  <p className="muted">Loading note…</p>
+                ) : readerError ? (
+                  <>
+                    <p role="alert">{readerError}</p>
+                    <button type="button" className="btn" onClick={() => read(open)}>
+                      Retry
+                    </button>
+                  </>
+                ) : (
+                  <Markdown text={content} />
+                )}
+              </div>
+            </div>
+          )}
+        </div>
+      )}
+    </section>
+  );
+}

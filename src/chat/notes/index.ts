@@ -1,0 +1,6 @@
+export {
+  SessionNotesPanel,
+  openMarkdownInNewTab,
+  NOTE_URL_REVOKE_MS,
+  type SessionNotesPanelProps,
+} from './SessionNotesPanel';

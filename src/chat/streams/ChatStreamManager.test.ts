@@ -1,0 +1,284 @@
+import { describe, expect, it } from 'vitest';
+import type { ChatEvent, ChatRequest, ChatTree, ChatTurn } from '../../api';
+import { ChatStreamManager } from './ChatStreamManager';
+import { CUT_OFF_ERROR } from './events';
+import { runReplyStream } from './runReplyStream';
+
+/** A chat client whose replies the test plays by hand; aborting rejects like fetch does. */
+class ScriptedChat {
+  replies: {
+    req: ChatRequest;
+    emit: (e: ChatEvent) => void;
+    end: (text?: string) => void;
+    fail: (e: Error) => void;
+    signal: AbortSignal;
+  }[] = [];
+  chat = (req: ChatRequest, onEvent: (e: ChatEvent) => void, signal?: AbortSignal) =>
+    new Promise<string>((resolve, reject) => {
+      signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+      this.replies.push({
+        req,
+        emit: onEvent,
+        end: (t = '') => resolve(t),
+        fail: reject,
+        signal: signal!,
+      });
+    });
+  last() {
+    return this.replies[this.replies.length - 1]!;
+  }
+}
+
+const tick = () => new Promise((r) => setTimeout(r, 0));
+
+function setup(viewed = 'c1') {
+  const pendingTurn = (id: string): ChatTurn => ({
+    id,
+    role: 'assistant',
+    content: '',
+    pending: true,
+  });
+  let tree: ChatTree | null = {
+    activeWorkspaceId: 'w',
+    activeChatId: 'c1',
+    workspaces: [
+      {
+        id: 'w',
+        name: 'W',
+        chats: [
+          { id: 'c1', title: 'One', turns: [pendingTurn('a1')] },
+          { id: 'c2', title: 'Two', turns: [pendingTurn('a2')] },
+        ],
+      },
+    ],
+  };
+  const client = new ScriptedChat();
+  const m = new ChatStreamManager(
+    { client: () => client, setChatTree: () => (fn) => (tree = fn(tree)) },
+    viewed,
+  );
+  const turn = (chatId: string, i = 0) =>
+    tree!.workspaces[0]!.chats.find((c) => c.id === chatId)!.turns[i]!;
+  const run = (chatId: string, turnId: string) =>
+    runReplyStream(m, chatId, turnId, { messages: [] });
+  return {
+    m,
+    client,
+    turn,
+    run,
+    getTree: () => tree,
+    setTree: (t: ChatTree | null) => (tree = t),
+    pendingTurn,
+  };
+}
+
+describe('ChatStreamManager', () => {
+  it('streams two chats at once into their own turns; stopping one leaves the other', async () => {
+    const { m, client, turn, run } = setup();
+    const r1 = run('c1', 'a1');
+    const r2 = run('c2', 'a2');
+    const [one, two] = client.replies;
+    one!.emit({ kind: 'assistant', text: 'one', step: 0 });
+    two!.emit({ kind: 'assistant', text: 'two', step: 0 });
+    expect(turn('c1').content).toBe('one');
+    expect(turn('c2').content).toBe('two');
+    expect(m.getSnapshot().streams).toEqual({ c1: 'running', c2: 'running' });
+
+    m.stop('c1');
+    await expect(r1).resolves.toEqual({ kind: 'aborted' });
+    expect(turn('c1')).toMatchObject({ pending: false, stopped: true, content: 'one' });
+    expect(m.busy('c1')).toBe(false);
+    expect(m.busy('c2')).toBe(true);
+
+    two!.emit({ kind: 'done', text: '', steps: 1 });
+    two!.end();
+    await expect(r2).resolves.toEqual({ kind: 'ended', sawTerminal: true });
+    expect(turn('c2')).toMatchObject({ pending: false, content: 'two' });
+    expect(m.getSnapshot().streams).toEqual({});
+  });
+
+  it('marks new activity only for terminal events of chats not viewed', async () => {
+    const { m, client, run } = setup('c1');
+    void run('c1', 'a1');
+    void run('c2', 'a2');
+    const [one, two] = client.replies;
+    two!.emit({ kind: 'assistant', text: 'x', step: 0 });
+    expect(m.hasNewActivity('c2')).toBe(false);
+    one!.emit({ kind: 'done', text: 'ok', steps: 1 });
+    two!.emit({ kind: 'done', text: 'ok', steps: 1 });
+    expect(m.getSnapshot().pendingActivity).toEqual({ c2: true });
+    m.markSeen('c2');
+    expect(m.hasNewActivity('c2')).toBe(false);
+  });
+
+  it('does not mark a chat opened from the panel before the next render', () => {
+    const { m, client, run } = setup('c1');
+    void run('c2', 'a2');
+    m.markSeen('c2');
+    client.last().emit({ kind: 'error', err: 'x' });
+    expect(m.hasNewActivity('c2')).toBe(false);
+  });
+
+  it('dispose cancels the reply and leaves no marks', async () => {
+    const { m, client, run } = setup('c1');
+    const r = run('c2', 'a2');
+    client.last().emit({ kind: 'done', text: 'x', steps: 0 });
+    expect(m.hasNewActivity('c2')).toBe(true);
+    m.dispose('c2');
+    expect(client.last().signal.aborted).toBe(true);
+    expect(m.getSnapshot()).toEqual({ streams: {}, pendingActivity: {} });
+    await r;
+    expect(m.getSnapshot()).toEqual({ streams: {}, pendingActivity: {} });
+  });
+
+  it('a newer reply stops the older one and keeps the chat running', async () => {
+    const { m, client, turn, run, getTree, setTree, pendingTurn } = setup();
+    const first = run('c1', 'a1');
+    client.last().emit({ kind: 'assistant', text: 'old', step: 0 });
+    const t = getTree()!;
+    setTree({
+      ...t,
+      workspaces: [
+        {
+          ...t.workspaces[0]!,
+          chats: t.workspaces[0]!.chats.map((c) =>
+            c.id === 'c1' ? { ...c, turns: [...c.turns, pendingTurn('b1')] } : c,
+          ),
+        },
+      ],
+    });
+    const second = run('c1', 'b1');
+    await expect(first).resolves.toEqual({ kind: 'aborted' });
+    expect(turn('c1', 0)).toMatchObject({ stopped: true, content: 'old' });
+    expect(m.busy('c1')).toBe(true);
+    client.last().emit({ kind: 'assistant', text: 'new', step: 0 });
+    expect(turn('c1', 1).content).toBe('new');
+    client.last().end();
+    await second;
+    expect(m.busy('c1')).toBe(false);
+  });
+
+  it('a stream ending without a terminal event leaves an error, not a working turn', async () => {
+    const { m, client, turn, run } = setup();
+    const r = run('c1', 'a1');
+    client.last().emit({ kind: 'assistant', text: 'half', step: 0 });
+    client.last().end();
+    await r;
+    expect(turn('c1')).toMatchObject({ pending: false, error: CUT_OFF_ERROR, content: 'half' });
+    expect(m.busy('c1')).toBe(false);
+  });
+
+  it('passes a failure on and records it on the turn', async () => {
+    const { client, turn, run } = setup();
+    const r = run('c1', 'a1');
+    client.last().fail(new Error('chat: unexpected content-type text/html'));
+    await expect(r).resolves.toEqual({
+      kind: 'failed',
+      message: 'chat: unexpected content-type text/html',
+    });
+    expect(turn('c1')).toMatchObject({
+      pending: false,
+      error: 'chat: unexpected content-type text/html',
+    });
+  });
+
+  it('settles as stopped when an aborted client resolves quietly', async () => {
+    const client = {
+      chat: (_r: ChatRequest, _e: (e: ChatEvent) => void, s?: AbortSignal) =>
+        new Promise<string>((res) => s!.addEventListener('abort', () => res(''))),
+    };
+    const m = new ChatStreamManager({ client: () => client, setChatTree: () => () => {} });
+    const p = m.streamChat('c', { messages: [] }, () => {});
+    m.stop('c');
+    await expect(p).rejects.toMatchObject({ name: 'AbortError' });
+  });
+
+  it('drops events whose turn is gone and never touches another chat', async () => {
+    const { client, run, getTree, setTree } = setup();
+    void run('c1', 'a1');
+    const before = getTree()!;
+    setTree({
+      ...before,
+      workspaces: [
+        {
+          ...before.workspaces[0]!,
+          chats: before.workspaces[0]!.chats.filter((c) => c.id !== 'c1'),
+        },
+      ],
+    });
+    const after = getTree();
+    client.last().emit({ kind: 'assistant', text: 'lost', step: 0 });
+    expect(getTree()).toBe(after);
+    await tick();
+  });
+
+  it('keeps writing and toasting after the view is gone, but drops view effects', async () => {
+    const { m, client, turn } = setup();
+    const toasts: string[] = [];
+    const said: string[] = [];
+    let mounted = true;
+    const r = runReplyStream(
+      m,
+      'c1',
+      'a1',
+      { messages: [] },
+      {
+        notify: (t) => toasts.push(t.text),
+        view: () => (mounted ? { announce: (s) => said.push(s) } : null),
+      },
+    );
+    const reply = client.last();
+    reply.emit({ kind: 'assistant', text: 'tok', step: 0 });
+    reply.emit({
+      kind: 'compacted',
+      phase: 'proactive',
+      beforeTokens: 2000,
+      afterTokens: 1000,
+      budget: 1,
+      recovered: false,
+    });
+    expect(said).toEqual([]);
+    mounted = false;
+    reply.emit({
+      kind: 'compacted',
+      phase: 'reactive',
+      beforeTokens: 2000,
+      afterTokens: 1000,
+      budget: 1,
+      recovered: true,
+    });
+    reply.emit({ kind: 'done', text: 'final', steps: 1 });
+    reply.end('final');
+    await r;
+    expect(turn('c1')).toMatchObject({ content: 'final', pending: false });
+    expect(toasts).toHaveLength(2);
+    expect(said).toEqual([]);
+  });
+
+  it('announces completions and a stop, never deltas', async () => {
+    const { m, client } = setup();
+    const said: string[] = [];
+    const r = runReplyStream(
+      m,
+      'c1',
+      'a1',
+      { messages: [] },
+      { view: () => ({ announce: (s) => said.push(s) }) },
+    );
+    client.last().emit({ kind: 'assistant', text: 'tok', step: 0 });
+    client.last().emit({ kind: 'plan_proposed', text: '1. x', step: 0 });
+    m.stop('c1');
+    await r;
+    expect(said).toEqual(['Plan proposed — awaiting approval.', 'Stopped.']);
+  });
+
+  it('notifies listeners only when a mark changes', () => {
+    const { m } = setup();
+    let calls = 0;
+    const off = m.subscribe(() => calls++);
+    m.markSeen('c1');
+    m.dispose('nobody');
+    expect(calls).toBe(0);
+    off();
+  });
+});

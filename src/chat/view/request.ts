@@ -1,0 +1,132 @@
+import type { Attachment, ChatAttachment, ChatMessage, ChatRequest, ChatTurn } from '../../api';
+
+export interface TextMessage {
+  role: 'user' | 'assistant';
+  content: string;
+}
+
+/** The conversation as the bridge sees it: text turns only, never tools or failed replies. */
+export function historyFrom(turns: readonly ChatTurn[]): TextMessage[] {
+  const out: TextMessage[] = [];
+  for (const t of turns) {
+    if (!t.content) continue;
+    if (t.role === 'user') out.push({ role: 'user', content: t.content });
+    else if (t.role === 'assistant' && !t.error)
+      out.push({ role: 'assistant', content: t.content });
+  }
+  return out;
+}
+
+export const planPending = (turns: readonly ChatTurn[]): boolean =>
+  turns.some((t) => t.plan?.status === 'pending');
+
+export interface SendGateInput {
+  llmReady: boolean;
+  attachments: readonly Attachment[];
+  planPending: boolean;
+  text: string;
+}
+
+/** Why Send is blocked, the first reason that applies; empty when it is allowed. */
+export function sendDisabledReason({
+  llmReady,
+  attachments,
+  planPending,
+  text,
+}: SendGateInput): string {
+  if (!llmReady) return 'Configure your LLM provider in Settings to chat';
+  if (attachments.some((a) => a.ocrPending)) return 'Waiting for attachment text extraction…';
+  if (planPending) return 'Approve or cancel the proposed plan to continue';
+  if (text.trim() === '' && attachments.length === 0) return 'Type a message';
+  return '';
+}
+
+export function userTurn(id: string, text: string, chips: readonly Attachment[]): ChatTurn {
+  const turn: ChatTurn = { id, role: 'user', content: text };
+  if (chips.length > 0) {
+    turn.tools = [
+      { toolCallId: 'attach', toolName: 'attached', args: { files: chips.map((c) => c.name) } },
+    ];
+  }
+  return turn;
+}
+
+export function pendingAssistantTurn(id: string): ChatTurn {
+  return { id, role: 'assistant', content: '', pending: true, tools: [] };
+}
+
+export const toChatAttachment = (a: Attachment): ChatAttachment => ({
+  id: a.id,
+  name: a.name,
+  text: a.text,
+});
+
+export interface RequestInput {
+  chatId: string;
+  messages: ChatMessage[];
+  attachments: ChatAttachment[];
+  model: string;
+  systemIds: readonly string[];
+  planMode: boolean;
+  /** Override lists of an invitation answer; otherwise the chat's attached lists. */
+  skillIds: readonly string[];
+  agentIds: readonly string[];
+  skipAutoAttach?: boolean;
+  autoSkillOn: boolean;
+  autoActivatedSkillId?: string;
+  connectorIds: readonly string[];
+  buildMode: boolean;
+  projectId: string;
+  webSearch: boolean;
+}
+
+/** The request exactly as it goes on the wire; absent fields are left out. */
+export function buildChatRequest(i: RequestInput): ChatRequest {
+  const req: ChatRequest = { messages: i.messages };
+  if (i.skillIds.length > 0) req.skillIds = [...i.skillIds];
+  if (i.agentIds.length > 0) req.agentIds = [...i.agentIds];
+  if (
+    i.skillIds.length === 0 &&
+    i.agentIds.length === 0 &&
+    i.autoSkillOn &&
+    i.autoActivatedSkillId
+  ) {
+    req.autoSkill = i.autoActivatedSkillId;
+  }
+  if (i.skipAutoAttach) req.skipAutoAttach = true;
+  if (i.model) req.model = i.model;
+  req.attachments = i.attachments;
+  if (i.systemIds.length > 0) req.systemIds = [...i.systemIds];
+  req.connectorIds = [...i.connectorIds];
+  req.chatId = i.chatId;
+  const linked = i.projectId !== '';
+  req.buildMode = i.buildMode && linked;
+  if (linked) req.projectId = i.projectId;
+  req.planMode = i.planMode;
+  req.webSearch = i.webSearch;
+  return req;
+}
+
+export const approvedPlanMessage = (text: string): string =>
+  `Approved plan:\n\n${text}\n\nProceed with these steps.`;
+
+/** The index of the last assistant turn and of the nearest user turn before it, or null. */
+export function regenerateCut(turns: readonly ChatTurn[]): number | null {
+  let a = -1;
+  for (let i = turns.length - 1; i >= 0; i--) {
+    if (turns[i]!.role === 'assistant') {
+      a = i;
+      break;
+    }
+  }
+  if (a < 0) return null;
+  for (let u = a - 1; u >= 0; u--) if (turns[u]!.role === 'user') return u;
+  return null;
+}
+
+/** Appends an id unless present: accepting an invitation only ever adds. */
+export const withId = (ids: readonly string[], id: string): string[] =>
+  ids.includes(id) ? [...ids] : [...ids, id];
+
+export const toggleId = (ids: readonly string[], id: string): string[] =>
+  ids.includes(id) ? ids.filter((x) => x !== id) : [...ids, id];

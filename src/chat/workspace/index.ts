@@ -1,0 +1,7 @@
+export { WorkspacePanel, type WorkspacePanelProps } from './WorkspacePanel';
+export {
+  groupChatsByRecency,
+  defaultCollapsed,
+  GROUPS_STORAGE_PREFIX,
+  type ChatGroup,
+} from './groups';

@@ -1,0 +1,66 @@
+import { useRef, useState } from 'react';
+import type { Client } from '../api';
+
+export interface LoginLogDownloadButtonProps {
+  client: Pick<Client, 'getLoginLog'>;
+  systemId?: string;
+  label?: string;
+}
+
+export function loginLogFileName(systemId?: string): string {
+  return `${systemId || 'tovi'}-login.log`;
+}
+
+function downloadText(name: string, text: string): void {
+  const blob = new Blob([text], { type: 'text/plain;charset=utf-8' });
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.rel = 'noopener';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  // Revoke after the click has been handled so the download can start.
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+/** Fetches the SAP login log from the bridge and saves it as a text file. */
+export function LoginLogDownloadButton({
+  client,
+  systemId,
+  label = 'Download login log',
+}: LoginLogDownloadButtonProps) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const busyRef = useRef(false);
+
+  const run = async () => {
+    if (busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    setError('');
+    try {
+      const log = await client.getLoginLog();
+      downloadText(loginLogFileName(systemId), log.tail ?? '');
+    } catch (err) {
+      setError((err instanceof Error && err.message) || 'download failed');
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="login-log">
+      <button type="button" className="btn btn--ghost" disabled={busy} onClick={() => void run()}>
+        {busy ? 'Preparing…' : label}
+      </button>
+      {error && (
+        <p className="login-log__error" role="alert">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+export { LoginLogDownloadButton, loginLogFileName } from './LoginLogDownloadButton';
+export type { LoginLogDownloadButtonProps } from './LoginLogDownloadButton';

@@ -1,0 +1,424 @@
+// The canvas editor: a controlled projection of a definition onto the flow-graph component.
+// Loaded as its own chunk, so the rest of the interface never carries the canvas library.
+import {
+  Background,
+  Controls,
+  MiniMap,
+  ReactFlow,
+  ReactFlowProvider,
+  useReactFlow,
+  type Connection,
+  type EdgeChangeset,
+  type EdgeTypes,
+  type FinalConnectionState,
+  type NodeChangeset,
+  type NodeTypes,
+  type OnConnectStartParams,
+} from '@xyflow/react';
+import '@xyflow/react/dist/style.css';
+import './canvas.css';
+import { useCallback, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { FlowContextMenu, type FlowContextAction } from '../FlowContextMenu';
+import { FlowNodeDetails, type FlowNodeCatalog } from '../FlowNodeDetails';
+import { FlowNodePicker } from '../FlowNodePicker';
+import type { Definition, NodeKind, Position } from '../model';
+import {
+  addConnectedNode,
+  addNodeAt,
+  addableKinds,
+  canConnect,
+  connect,
+  disconnect,
+  duplicateNode,
+  insertBetween,
+  layoutLinear,
+  removeNode,
+  setPosition,
+} from '../mutations';
+import { FlowAddButtonEdge, type FlowRFEdge } from './FlowAddButtonEdge';
+import { derive, menuPoint, pointerOf, type Actions } from './localGraph';
+import { FlowCanvasNode, type FlowRFNode } from './FlowCanvasNode';
+
+export interface FlowCanvasProps {
+  definition: Definition;
+  onChange: (next: Definition) => void;
+  catalog?: FlowNodeCatalog;
+}
+
+export const NODE_TYPES: NodeTypes = {
+  'schedule-trigger': FlowCanvasNode,
+  ai: FlowCanvasNode,
+  landscape: FlowCanvasNode,
+  visualization: FlowCanvasNode,
+  // A kind the bridge sent that this editor does not know still shows, with its issues.
+  default: FlowCanvasNode,
+};
+
+export const EDGE_TYPES: EdgeTypes = { default: FlowAddButtonEdge };
+
+export type PickerCtx =
+  | { mode: 'after'; source: string; position?: Position; title: string }
+  | { mode: 'between'; source: string; target: string; title: string }
+  | { mode: 'canvas'; position: Position; title: string };
+
+export type MenuState =
+  | { variant: 'node'; x: number; y: number; nodeID: string; disabled: boolean }
+  | { variant: 'canvas'; x: number; y: number };
+
+const HINT =
+  'Hover a node and click + to add · right-click for actions · double-click to edit properties.';
+
+export default function FlowCanvasEditor(props: FlowCanvasProps) {
+  return (
+    <ReactFlowProvider>
+      <Editor {...props} />
+    </ReactFlowProvider>
+  );
+}
+
+function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
+  const { screenToFlowPosition } = useReactFlow<FlowRFNode, FlowRFEdge>();
+  const [picker, setPicker] = useState<PickerCtx | null>(null);
+  const [menu, setMenu] = useState<MenuState | null>(null);
+  const [detailsID, setDetailsID] = useState<string | null>(null);
+  const [disabled, setDisabled] = useState<ReadonlySet<string>>(() => new Set());
+  const disabledRef = useRef(disabled);
+  const pending = useRef<{ source: string | null; landed: boolean }>({
+    source: null,
+    landed: false,
+  });
+
+  const actions = useMemo<Actions>(
+    () => ({
+      openAfter: (id) => setPicker({ mode: 'after', source: id, title: `Add node after ${id}` }),
+      openBetween: (source, target) =>
+        setPicker({
+          mode: 'between',
+          source,
+          target,
+          title: `Insert between ${source} and ${target}`,
+        }),
+    }),
+    [],
+  );
+
+  const [local, setLocal] = useState(() => derive(definition, [], [], disabled, actions));
+  const [seen, setSeen] = useState(definition);
+  const latest = useRef(definition);
+  const localRef = useRef(local);
+  localRef.current = local;
+
+  // A definition that did not come from this editor replaces the local drawing.
+  if (definition !== seen) {
+    setSeen(definition);
+    latest.current = definition;
+    setLocal(derive(definition, local.nodes, local.edges, disabled, actions));
+  }
+
+  const onChangeRef = useRef(onChange);
+  onChangeRef.current = onChange;
+
+  const commit = useCallback(
+    (next: Definition) => {
+      latest.current = next;
+      setSeen(next);
+      setLocal((cur) => derive(next, cur.nodes, cur.edges, disabledRef.current, actions));
+      onChangeRef.current(next);
+    },
+    [actions],
+  );
+
+  const setDisabledSet = useCallback(
+    (next: ReadonlySet<string>) => {
+      disabledRef.current = next;
+      setDisabled(next);
+      setLocal((cur) => derive(latest.current, cur.nodes, cur.edges, next, actions));
+    },
+    [actions],
+  );
+
+  const onNodesChange = useCallback(
+    (changes: NodeChangeset<FlowRFNode>) => {
+      const removals = changes.getByType('remove');
+      for (const r of removals) changes.remove(r);
+      if (!changes.isEmpty()) setLocal((cur) => ({ ...cur, nodes: changes.applyTo(cur.nodes) }));
+      if (removals.length === 0) return;
+      let next = latest.current;
+      for (const r of removals) next = removeNode(next, r.id);
+      if (next !== latest.current) commit(next);
+    },
+    [commit],
+  );
+
+  const onEdgesChange = useCallback(
+    (changes: EdgeChangeset<FlowRFEdge>) => {
+      const removals = changes.getByType('remove');
+      for (const r of removals) changes.remove(r);
+      if (!changes.isEmpty()) setLocal((cur) => ({ ...cur, edges: changes.applyTo(cur.edges) }));
+      if (removals.length === 0) return;
+      const byId = new Map(localRef.current.edges.map((e) => [e.id, e]));
+      let next = latest.current;
+      let found = false;
+      for (const r of removals) {
+        const e = byId.get(r.id);
+        if (!e) continue;
+        found = true;
+        next = disconnect(next, e.source, e.target);
+      }
+      if (found && next !== latest.current) commit(next);
+    },
+    [commit],
+  );
+
+  // Refused removals keep their node and the edges attached to it.
+  const onBeforeDelete = useCallback(
+    async ({ nodes, edges }: { nodes: FlowRFNode[]; edges: FlowRFEdge[] }) => {
+      let d = latest.current;
+      const gone = new Set<string>();
+      for (const n of nodes) {
+        const next = removeNode(d, n.id);
+        if (next !== d) gone.add(n.id);
+        d = next;
+      }
+      return {
+        nodes: nodes.filter((n) => gone.has(n.id)),
+        edges: edges.filter((e) => e.selected || gone.has(e.source) || gone.has(e.target)),
+      };
+    },
+    [],
+  );
+
+  const onConnect = useCallback(
+    (c: Connection) => {
+      if (!c.source || !c.target || c.source === c.target) return;
+      pending.current.landed = true;
+      const next = connect(latest.current, c.source, c.target);
+      if (next !== latest.current) commit(next);
+    },
+    [commit],
+  );
+
+  const isValidConnection = useCallback(
+    (c: { source?: string | null; target?: string | null }) =>
+      canConnect(latest.current, c.source, c.target),
+    [],
+  );
+
+  const onConnectStart = useCallback((_e: MouseEvent | TouchEvent, p: OnConnectStartParams) => {
+    // Only a drag out of an output can end in "add a node after this one".
+    pending.current = { source: p.handleType === 'target' ? null : p.nodeId, landed: false };
+  }, []);
+
+  const onConnectEnd = useCallback(
+    (event: MouseEvent | TouchEvent, _state: FinalConnectionState) => {
+      const { source, landed } = pending.current;
+      pending.current = { source: null, landed: false };
+      if (!source || landed) return;
+      const position = screenToFlowPosition(pointerOf(event));
+      setPicker({ mode: 'after', source, position, title: `Add node after ${source}` });
+    },
+    [screenToFlowPosition],
+  );
+
+  const onNodeDragStop = useCallback(
+    (_e: MouseEvent | TouchEvent, node: FlowRFNode, dragged: FlowRFNode[]) => {
+      let next = latest.current;
+      for (const n of dragged.length > 0 ? dragged : [node])
+        next = setPosition(next, n.id, n.position);
+      commit(next);
+    },
+    [commit],
+  );
+
+  const onNodeDoubleClick = useCallback(
+    (_e: ReactMouseEvent, node: FlowRFNode) => setDetailsID(node.id),
+    [],
+  );
+
+  const onNodeContextMenu = useCallback((e: ReactMouseEvent, node: FlowRFNode) => {
+    e.preventDefault();
+    const at = menuPoint(e);
+    setMenu({
+      variant: 'node',
+      x: at.x,
+      y: at.y,
+      nodeID: node.id,
+      disabled: disabledRef.current.has(node.id),
+    });
+  }, []);
+
+  const onPaneContextMenu = useCallback((e: ReactMouseEvent | MouseEvent) => {
+    e.preventDefault();
+    setMenu({ variant: 'canvas', x: e.clientX, y: e.clientY });
+  }, []);
+
+  const onPaneClick = useCallback(() => setMenu(null), []);
+
+  const onMenuAction = (action: FlowContextAction) => {
+    if (!menu) return;
+    if (menu.variant === 'canvas') {
+      if (action.kind === 'add-here')
+        setPicker({
+          mode: 'canvas',
+          position: screenToFlowPosition({ x: menu.x, y: menu.y }),
+          title: 'Add node',
+        });
+      return;
+    }
+    const id = menu.nodeID;
+    switch (action.kind) {
+      case 'edit':
+        setDetailsID(id);
+        break;
+      case 'duplicate': {
+        const next = duplicateNode(latest.current, id);
+        if (next !== latest.current) commit(next);
+        break;
+      }
+      case 'delete': {
+        const next = removeNode(latest.current, id);
+        if (next !== latest.current) {
+          if (disabledRef.current.has(id)) {
+            const set = new Set(disabledRef.current);
+            set.delete(id);
+            disabledRef.current = set;
+            setDisabled(set);
+          }
+          commit(next);
+        }
+        break;
+      }
+      case 'disable': {
+        const set = new Set(disabledRef.current);
+        if (set.has(id)) set.delete(id);
+        else set.add(id);
+        setDisabledSet(set);
+        break;
+      }
+      case 'add-here':
+        break;
+      default: {
+        const never: never = action.kind;
+        void never;
+      }
+    }
+  };
+
+  const onPick = (kind: NodeKind) => {
+    if (!picker) return;
+    const d = latest.current;
+    let next: Definition;
+    switch (picker.mode) {
+      case 'after':
+        next = addConnectedNode(d, picker.source, kind, picker.position);
+        break;
+      case 'between':
+        next = insertBetween(d, picker.source, picker.target, kind);
+        break;
+      case 'canvas':
+        next = kind === 'ai' || kind === 'landscape' ? addNodeAt(d, kind, picker.position) : d;
+        break;
+      default: {
+        const never: never = picker;
+        void never;
+        next = d;
+      }
+    }
+    setPicker(null);
+    if (next !== d) commit(next);
+  };
+
+  const openCanvasPicker = () => {
+    const w = typeof window === 'undefined' ? 600 : window.innerWidth;
+    const h = typeof window === 'undefined' ? 400 : window.innerHeight;
+    setPicker({
+      mode: 'canvas',
+      position: screenToFlowPosition({ x: w / 2, y: h / 2 }),
+      title: 'Add node',
+    });
+  };
+
+  const pickerKinds: NodeKind[] =
+    picker?.mode === 'canvas' ? ['ai', 'landscape'] : addableKinds(definition);
+
+  return (
+    <section className="flow-canvas" aria-label="Flow canvas">
+      <div className="flow-canvas__toolbar">
+        <button type="button" className="btn" aria-keyshortcuts="A" onClick={openCanvasPicker}>
+          Add node
+        </button>
+        <button
+          type="button"
+          className="btn btn--ghost"
+          onClick={() => {
+            const next = layoutLinear(latest.current);
+            if (next !== latest.current) commit(next);
+          }}
+        >
+          Auto-layout
+        </button>
+        <span className="flow-canvas__hint">{HINT}</span>
+      </div>
+      {local.global.length > 0 && (
+        <ul className="flow-alert" role="alert" aria-label="Flow validation errors">
+          {local.global.map((e, i) => (
+            <li key={i}>{e.message}</li>
+          ))}
+        </ul>
+      )}
+      <div className="flow-canvas__surface" role="region" aria-label="Flow canvas surface">
+        <ReactFlow<FlowRFNode, FlowRFEdge>
+          nodes={local.nodes}
+          edges={local.edges}
+          nodeTypes={NODE_TYPES}
+          edgeTypes={EDGE_TYPES}
+          onNodesChange={onNodesChange}
+          onEdgesChange={onEdgesChange}
+          onBeforeDelete={onBeforeDelete}
+          onConnect={onConnect}
+          onConnectStart={onConnectStart}
+          onConnectEnd={onConnectEnd}
+          isValidConnection={isValidConnection}
+          onNodeDragStop={onNodeDragStop}
+          onNodeDoubleClick={onNodeDoubleClick}
+          onNodeContextMenu={onNodeContextMenu}
+          onPaneContextMenu={onPaneContextMenu}
+          onPaneClick={onPaneClick}
+          // The canvas listens for its delete key on the whole document: not while an overlay
+          // has the focus, or a Backspace there would remove what is selected behind it.
+          deleteKeyCode={picker || menu || detailsID ? null : 'Backspace'}
+          zoomOnDoubleClick={false}
+          fitView
+          proOptions={{ hideAttribution: true }}
+        >
+          <Background />
+          <Controls showInteractive={false} />
+          <MiniMap pannable zoomable ariaLabel="Flow minimap" />
+        </ReactFlow>
+      </div>
+      <FlowNodePicker
+        open={picker !== null}
+        kinds={pickerKinds}
+        title={picker?.title}
+        onPick={onPick}
+        onCancel={() => setPicker(null)}
+      />
+      <FlowNodeDetails
+        def={definition}
+        nodeID={detailsID}
+        catalog={catalog}
+        onClose={() => setDetailsID(null)}
+        onChange={commit}
+      />
+      <FlowContextMenu
+        open={menu !== null}
+        variant={menu?.variant ?? 'canvas'}
+        x={menu?.x ?? 0}
+        y={menu?.y ?? 0}
+        disabledActive={menu?.variant === 'node' ? menu.disabled : false}
+        onClose={() => setMenu(null)}
+        onAction={onMenuAction}
+      />
+    </section>
+  );
+}

@@ -1,0 +1,145 @@
+/**
+ * Start-up loading of the application root, as plain functions over the client:
+ * the engine state (retried while the bridge is not reachable yet), then
+ * readiness, settings and the chat tree in parallel.
+ */
+import {
+  isTransportError,
+  type ChatTree,
+  type Client,
+  type EngineStateView,
+  type FileSettings,
+  type ReadinessResponse,
+  type StateResponse,
+} from '../api';
+
+export const STATE_TRIES = 60;
+export const STATE_RETRY_MS = 300;
+
+/**
+ * connecting: asking for the engine state (attempt counts the tries);
+ * loading: the state arrived, readiness, settings and chats are on their way;
+ * ready: all three settled; failed: the state never came.
+ */
+export type BootPhase =
+  | { status: 'connecting'; attempt: number }
+  | { status: 'loading' }
+  | { status: 'ready' }
+  | { status: 'failed'; message: string };
+
+/** Whether the frame (top bar, navigation, views) is shown in this phase. */
+export function frameVisible(phase: BootPhase): boolean {
+  switch (phase.status) {
+    case 'connecting':
+    case 'failed':
+      return false;
+    case 'loading':
+    case 'ready':
+      return true;
+    default: {
+      const never: never = phase;
+      return never;
+    }
+  }
+}
+
+/** A request that never reached the bridge: worth another try. An HTTP answer is not. */
+export function isUnreachable(err: unknown): boolean {
+  return err instanceof TypeError || isTransportError(err);
+}
+
+function messageOf(err: unknown): string {
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+export type Sleep = (ms: number) => Promise<void>;
+export const realSleep: Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export type StateResult =
+  { ok: true; state: StateResponse } | { ok: false; message: string; aborted?: boolean };
+
+export interface StateLoadOptions {
+  tries?: number;
+  delayMs?: number;
+  sleep?: Sleep;
+  /** Called before each try with its number (1-based). */
+  onAttempt?: (attempt: number) => void;
+  /** True once further tries are pointless (the root unmounted, a newer load began). */
+  cancelled?: () => boolean;
+}
+
+/** `getState` with up to 60 tries 300 ms apart; only unreachable-bridge failures are retried. */
+export async function loadEngineState(
+  client: Pick<Client, 'getState'>,
+  opts: StateLoadOptions = {},
+) {
+  const tries = opts.tries ?? STATE_TRIES;
+  const delay = opts.delayMs ?? STATE_RETRY_MS;
+  const sleep = opts.sleep ?? realSleep;
+  let last: unknown = new Error('no attempt');
+  for (let attempt = 1; attempt <= tries; attempt++) {
+    if (opts.cancelled?.()) return { ok: false, message: 'aborted', aborted: true } as StateResult;
+    opts.onAttempt?.(attempt);
+    try {
+      return { ok: true, state: await client.getState() } as StateResult;
+    } catch (err) {
+      last = err;
+      if (!isUnreachable(err)) break;
+      if (attempt < tries) await sleep(delay);
+    }
+  }
+  return { ok: false, message: `failed to load state: ${messageOf(last)}` } as StateResult;
+}
+
+export type Loaded<T> = { ok: true; value: T } | { ok: false; message: string };
+
+export interface StartupData {
+  state: StateResponse;
+  readiness: Loaded<ReadinessResponse>;
+  settings: Loaded<FileSettings>;
+  chats: Loaded<ChatTree>;
+}
+
+async function settle<T>(p: Promise<T>): Promise<Loaded<T>> {
+  try {
+    return { ok: true, value: await p };
+  } catch (err) {
+    return { ok: false, message: messageOf(err) };
+  }
+}
+
+/** Readiness, settings and the chat tree, in parallel, each failing on its own. */
+export async function loadAfterState(
+  client: Pick<Client, 'probeReadiness' | 'getSettings' | 'getChats'>,
+  state: StateResponse,
+): Promise<StartupData> {
+  const [readiness, settings, chats] = await Promise.all([
+    settle(client.probeReadiness()),
+    settle(client.getSettings()),
+    settle(client.getChats()),
+  ]);
+  return { state, readiness, settings, chats };
+}
+
+/** The engine state as a word for the status chip. */
+export function engineLabel(state: EngineStateView['state'] | undefined): string {
+  switch (state) {
+    case 'ready':
+      return 'Ready';
+    case 'unavailable':
+      return 'Unavailable';
+    case 'restarting':
+      return 'Restarting';
+    case 'stopped':
+      return 'Stopped';
+    case 'cold':
+      return 'Starting';
+    case undefined:
+      return 'Connecting';
+    default: {
+      const never: never = state;
+      return String(never);
+    }
+  }
+}

@@ -1,0 +1,133 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import type { Client, EngineStateView, LogEntry, PersonaSummary, StreamEvent } from '../api';
+import { loadAfterState, loadEngineState, type BootPhase, type StartupData } from './boot';
+import type { ReadinessState } from './StatusControls';
+
+export interface StartupHandlers {
+  /** Settings and chat tree of a (re)load; `initial` for the first one. */
+  onLoaded: (data: StartupData, initial: boolean) => void;
+  /** A reload (after a connect) could not get the engine state. */
+  onReloadFailed: (message: string) => void;
+  /** Every WebSocket frame. */
+  onFrame: (frame: StreamEvent) => void;
+  /** A bridge error line that arrived while the engine was ready. */
+  onLogError: (entry: LogEntry) => void;
+}
+
+export interface Startup {
+  phase: BootPhase;
+  engine: EngineStateView | null;
+  personas: PersonaSummary[];
+  readiness: ReadinessState;
+  probe: () => void;
+  /** Runs the whole start-up loading again (state, readiness, settings, chats). */
+  reload: () => void;
+  /** After a failed boot: start over. */
+  retry: () => void;
+}
+
+function messageOf(err: unknown): string {
+  return err instanceof Error ? err.message : String(err);
+}
+
+/**
+ * The root's start-up: one WebSocket for the page's life, the engine state with
+ * retries, then readiness, settings and the chat tree, then the log stream.
+ */
+export function useStartup(client: Client, handlers: StartupHandlers): Startup {
+  const [phase, setPhase] = useState<BootPhase>({ status: 'connecting', attempt: 0 });
+  const [engine, setEngine] = useState<EngineStateView | null>(null);
+  const [personas, setPersonas] = useState<PersonaSummary[]>([]);
+  const [readiness, setReadiness] = useState<ReadinessState>({ status: 'unknown' });
+  const h = useRef(handlers);
+  const engineRef = useRef<EngineStateView | null>(null);
+  const alive = useRef(true);
+  const run = useRef(0);
+  const logsOpen = useRef<(() => void) | null>(null);
+  useLayoutEffect(() => {
+    h.current = handlers;
+  });
+
+  const setEngineBoth = useCallback((e: EngineStateView | null) => {
+    engineRef.current = e;
+    setEngine(e);
+  }, []);
+
+  const probe = useCallback(() => {
+    setReadiness((r) => ({
+      status: 'probing',
+      last: r.status === 'done' ? r.result : r.status === 'probing' ? r.last : undefined,
+    }));
+    client.probeReadiness().then(
+      (result) => alive.current && setReadiness({ status: 'done', result }),
+      (err) => alive.current && setReadiness({ status: 'failed', message: messageOf(err) }),
+    );
+  }, [client]);
+
+  const load = useCallback(
+    async (initial: boolean) => {
+      const id = ++run.current;
+      const current = () => alive.current && id === run.current;
+      if (initial) setPhase({ status: 'connecting', attempt: 0 });
+      const res = await loadEngineState(client, {
+        onAttempt: (attempt) => initial && current() && setPhase({ status: 'connecting', attempt }),
+        cancelled: () => !current(),
+      });
+      if (!current()) return;
+      if (!res.ok) {
+        if (initial) setPhase({ status: 'failed', message: res.message });
+        else h.current.onReloadFailed(res.message);
+        return;
+      }
+      setEngineBoth(res.state.engine);
+      setPersonas(res.state.personas ?? []);
+      if (initial) setPhase({ status: 'loading' });
+      setReadiness((r) => ({
+        status: 'probing',
+        last: r.status === 'done' ? r.result : undefined,
+      }));
+      const data = await loadAfterState(client, res.state);
+      if (!current()) return;
+      setReadiness(
+        data.readiness.ok
+          ? { status: 'done', result: data.readiness.value }
+          : { status: 'failed', message: data.readiness.message },
+      );
+      h.current.onLoaded(data, initial);
+      setPhase({ status: 'ready' });
+      if (!logsOpen.current) {
+        // Opened once and kept for the page's life; only error lines while ready surface.
+        logsOpen.current = client.streamLogs((entry) => {
+          if (entry.level === 'error' && engineRef.current?.state === 'ready')
+            h.current.onLogError(entry);
+        });
+      }
+    },
+    [client, setEngineBoth],
+  );
+
+  useEffect(() => {
+    alive.current = true;
+    const unsubscribe = client.subscribe((frame) => {
+      if (frame.kind === 'state' && frame.state) {
+        const before = engineRef.current?.state;
+        setEngineBoth(frame.state);
+        // A changed engine changes what is ready; ask again.
+        if (before !== undefined && before !== frame.state.state) probe();
+      }
+      h.current.onFrame(frame);
+    });
+    void load(true);
+    return () => {
+      alive.current = false;
+      unsubscribe();
+      logsOpen.current?.();
+      logsOpen.current = null;
+    };
+  }, [client, load, probe, setEngineBoth]);
+
+  const reload = useCallback(() => void load(false), [load]);
+  const retry = useCallback(() => void load(true), [load]);
+
+  return { phase, engine, personas, readiness, probe, reload, retry };
+}

@@ -1,0 +1,37 @@
+// Masked secrets arrive from the bridge with "•" in them; sending such a value back keeps
+// the stored secret. A stored secret belongs to the host it was saved for, so when the
+// address changes the masked value is dropped and the user re-types it for the new host.
+export const MASK_CHAR = '•';
+export const SAVED_SUFFIX = '(saved — re-type to replace)';
+export const RETYPE_SUFFIX = '(re-type for the new address)';
+
+export function isMasked(v: string | undefined | null): boolean {
+  return typeof v === 'string' && v.includes(MASK_CHAR);
+}
+
+/** Host and port of an address, lower-cased; the trimmed text when it does not parse. */
+export function hostOf(url: string | undefined | null): string {
+  const t = (url ?? '').trim().toLowerCase();
+  if (!t) return '';
+  try {
+    const u = new URL(t.includes('://') ? t : `https://${t}`);
+    return u.host;
+  } catch {
+    return t;
+  }
+}
+
+export function hostChanged(before: string | undefined, after: string | undefined): boolean {
+  return hostOf(before) !== hostOf(after);
+}
+
+/** Replace any of the given plain secrets found in a message, so error texts never echo them. */
+export function redactSecrets(msg: string, secrets: (string | undefined | null)[]): string {
+  let out = msg;
+  for (const s of secrets) {
+    const t = (s ?? '').trim();
+    if (t.length < 4 || isMasked(t)) continue;
+    out = out.split(t).join('••••');
+  }
+  return out;
+}
