@@ -79,7 +79,7 @@ test-native: apt $(SHELL_BUILD)/CMakeCache.txt
 
 app: deps web $(SHELL_BUILD)/CMakeCache.txt
 	cmake --build $(SHELL_BUILD) -j$(NPROC) --target tovi-shell
-	$(SHELL_BUILD)/tovi-shell
+	$(SHELL_BUILD)/src/tovi-shell
 
 bench: deps web
 	node bench/run.mjs

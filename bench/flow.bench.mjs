@@ -87,7 +87,9 @@ try {
     }
     const frames = await page.evaluate(() => window.__harness.stopFrames());
     await page.mouse.up();
-    await page.waitForTimeout(200);
+    await page
+      .waitForFunction((b) => window.__harness.commits() > b, before, { timeout: 5_000 })
+      .catch(() => {});
     committed += (await page.evaluate(() => window.__harness.commits())) - before;
     p95s.push(percentile(frames, 95));
     medians.push(median(frames));
@@ -112,6 +114,7 @@ try {
   console.log(
     `  drag frame time, median:          ${median(medians).toFixed(1)} ms; worst frame ${median(worst).toFixed(1)} ms`,
   );
+  console.log(`  frames over 20 ms while dragging: ${(median(slow) * 100).toFixed(1)} %`);
   console.log(
     `  commits per drag: ${(committed / DRAGS).toFixed(1)} (one, at the end of the drag)`,
   );

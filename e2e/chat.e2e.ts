@@ -39,7 +39,9 @@ async function send(page: Page, text: string) {
 
 async function waitForAnswer(page: Page, count = 1) {
   await expect
-    .poll(() => transcript(page).getByText('T001 has 2 company codes.').count(), { timeout: 15_000 })
+    .poll(() => transcript(page).getByText('T001 has 2 company codes.').count(), {
+      timeout: 15_000,
+    })
     .toBe(count);
 }
 
@@ -69,14 +71,20 @@ describe('a conversation in the demo', () => {
     const card = transcript(page).locator('.tool-card', { hasText: 'Reading table' });
     await card.waitFor();
     await expect(card.textContent()).resolves.toContain('T001');
-    await expect.poll(() => card.locator('.tool-card__status').textContent(), { timeout: 10_000 }).toBe('done');
+    await expect
+      .poll(() => card.locator('.tool-card__status').textContent(), { timeout: 10_000 })
+      .toBe('done');
     await waitForAnswer(page);
     // What was sent left the composer; the attachment record stays with the user turn.
     await expect(page.getByRole('button', { name: 'remove attachment' }).count()).resolves.toBe(0);
-    await expect(transcript(page).getByText('How many company codes are in T001?').count()).resolves.toBe(1);
+    await expect(
+      transcript(page).getByText('How many company codes are in T001?').count(),
+    ).resolves.toBe(1);
 
     const results = await new AxeBuilder({ page }).include('.chat-view').analyze();
-    expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`)).toEqual([]);
+    expect(
+      results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
+    ).toEqual([]);
     await page.close();
   });
 
@@ -112,7 +120,9 @@ describe('a conversation in the demo', () => {
     await waitForAnswer(page);
     await expect(transcript(page).getByText('Proceed with these steps.').count()).resolves.toBe(1);
     // Plan mode is off after the approval.
-    await expect(page.getByRole('button', { name: 'Plan mode is on — click to exit' }).count()).resolves.toBe(0);
+    await expect(
+      page.getByRole('button', { name: 'Plan mode is on — click to exit' }).count(),
+    ).resolves.toBe(0);
     await page.close();
   });
 
@@ -131,7 +141,9 @@ describe('a conversation in the demo', () => {
     await invite.getByRole('button', { name: 'Dismiss' }).click();
     await waitForAnswer(page, 2);
     await expect(invite.count()).resolves.toBe(0);
-    await expect(page.getByRole('button', { name: 'Remove skill System Health Check' }).count()).resolves.toBe(0);
+    await expect(
+      page.getByRole('button', { name: 'Remove skill System Health Check' }).count(),
+    ).resolves.toBe(0);
     await page.close();
   });
 
@@ -158,12 +170,17 @@ describe('side panes', () => {
     await pane.getByRole('button', { name: /Save/ }).click();
     const dialog = page.getByRole('dialog', { name: 'Save as dashboard' });
     await dialog.waitFor();
-    await expect(dialog.getByRole('textbox', { name: 'Name' }).inputValue()).resolves.toBe('Fit-Gap — DEV vs QA');
+    await expect(dialog.getByRole('textbox', { name: 'Name' }).inputValue()).resolves.toBe(
+      'Fit-Gap — DEV vs QA',
+    );
     await dialog.getByRole('button', { name: 'Save', exact: true }).click();
     await page.getByText('Saved “Fit-Gap — DEV vs QA” to Dashboards').waitFor();
     await expect.poll(() => page.locator('.app').getAttribute('data-view')).toBe('dashboards');
 
-    await page.locator('nav[aria-label="Main"] .sidenav__item').filter({ hasText: /^\s*Chat\s*$/ }).click();
+    await page
+      .locator('nav[aria-label="Main"] .sidenav__item')
+      .filter({ hasText: /^\s*Chat\s*$/ })
+      .click();
     await pane.waitFor();
     await pane.getByRole('button', { name: 'Close preview' }).click();
     await page.getByRole('button', { name: 'Re-open HTML preview' }).click();
@@ -182,13 +199,17 @@ describe('side panes', () => {
     await pane.getByRole('button', { name: 'Start Brief' }).waitFor();
 
     await send(page, 'Draft the project overview');
-    await transcript(page).getByText("Here's a starter spec for this project.").waitFor({ timeout: 15_000 });
+    await transcript(page)
+      .getByText("Here's a starter spec for this project.")
+      .waitFor({ timeout: 15_000 });
     await pane.getByText('The assistant proposed a spec update.').waitFor();
     await pane.getByRole('button', { name: 'Apply to spec' }).click();
     await pane.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
 
     const results = await new AxeBuilder({ page }).include('.chat-view').analyze();
-    expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`)).toEqual([]);
+    expect(
+      results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
+    ).toEqual([]);
     await page.close();
   });
 });

@@ -13,7 +13,13 @@ export interface ImageTurn {
  * The screenshot's turn. The attachment travels without text on purpose: the
  * bridge hands a vision model the image itself only when no text comes with it.
  */
-export function buildImageTurn({ attachment, seedText }: { attachment: Attachment; seedText?: string }): ImageTurn {
+export function buildImageTurn({
+  attachment,
+  seedText,
+}: {
+  attachment: Attachment;
+  seedText?: string;
+}): ImageTurn {
   return {
     messages: [{ role: 'user', content: seedText ?? defaultSeedPlaceholder() }],
     attachments: [{ id: attachment.id, name: attachment.name, text: '' }],

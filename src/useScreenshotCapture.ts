@@ -63,7 +63,10 @@ export function useScreenshotCapture({
       }
     };
 
-    listenNative<ScreenshotPayload>(SCREENSHOT_EVENT, (p) => void handle(p ?? ({} as ScreenshotPayload))).then(
+    listenNative<ScreenshotPayload>(
+      SCREENSHOT_EVENT,
+      (p) => void handle(p ?? ({} as ScreenshotPayload)),
+    ).then(
       (off) => {
         if (ended) off();
         else unlisten = off;

@@ -13,21 +13,34 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-function Harness({ client, settings, turns = [] }: { client: FakeBridgeClient; settings: FileSettings; turns?: ChatTurn[] }) {
+function Harness({
+  client,
+  settings,
+  turns = [],
+  agentIds,
+}: {
+  client: FakeBridgeClient;
+  settings: FileSettings;
+  turns?: ChatTurn[];
+  agentIds?: string[];
+}) {
   const [tree, setTree] = useState<ChatTree | null>({
-    workspaces: [{ id: 'ws-1', name: 'W', chats: [{ id: 'chat-1', title: 'New chat', turns }] }],
+    workspaces: [
+      { id: 'ws-1', name: 'W', chats: [{ id: 'chat-1', title: 'New chat', turns, agentIds }] },
+    ],
     activeWorkspaceId: 'ws-1',
     activeChatId: 'chat-1',
   });
   const streams = useChatStreams({ client, setChatTree: setTree, activeChatId: 'chat-1' });
   const chat = tree!.workspaces[0]!.chats[0]!;
-  const setList = (field: 'skillIds' | 'agentIds' | 'systemIds' | 'connectorIds') => (ids: string[]) =>
-    setTree((t) => {
-      if (!t) return t;
-      const ws = t.workspaces[0]!;
-      const c = { ...ws.chats[0]!, [field]: ids };
-      return { ...t, workspaces: [{ ...ws, chats: [c] }] };
-    });
+  const setList =
+    (field: 'skillIds' | 'agentIds' | 'systemIds' | 'connectorIds') => (ids: string[]) =>
+      setTree((t) => {
+        if (!t) return t;
+        const ws = t.workspaces[0]!;
+        const c = { ...ws.chats[0]!, [field]: ids };
+        return { ...t, workspaces: [{ ...ws, chats: [c] }] };
+      });
   return (
     <ToastProvider>
       <OverlayProvider>
@@ -52,13 +65,18 @@ function Harness({ client, settings, turns = [] }: { client: FakeBridgeClient; s
           stop={() => streams.stop('chat-1')}
           onToggleAutoSkill={() => {}}
         />
-        <output data-testid="turns">{JSON.stringify(chat.turns.map((t) => [t.role, t.content]))}</output>
+        <output data-testid="turns">
+          {JSON.stringify(chat.turns.map((t) => [t.role, t.content]))}
+        </output>
       </OverlayProvider>
     </ToastProvider>
   );
 }
 
-async function setup(opts: ConstructorParameters<typeof FakeBridgeClient>[0] = {}, turns: ChatTurn[] = []) {
+async function setup(
+  opts: ConstructorParameters<typeof FakeBridgeClient>[0] = {},
+  turns: ChatTurn[] = [],
+) {
   const client = new FakeBridgeClient(opts);
   const settings = await client.getSettings();
   render(<Harness client={client} settings={settings} turns={turns} />);
@@ -66,7 +84,8 @@ async function setup(opts: ConstructorParameters<typeof FakeBridgeClient>[0] = {
   return { client, input };
 }
 
-const turnsShown = () => JSON.parse(screen.getByTestId('turns').textContent ?? '[]') as [string, string][];
+const turnsShown = () =>
+  JSON.parse(screen.getByTestId('turns').textContent ?? '[]') as [string, string][];
 
 afterEach(() => {
   delete window.__TOVI_NATIVE__;
@@ -79,9 +98,11 @@ describe('sending', () => {
     const ocr = deferred<OCRTextResult>();
     const ocrSpy = vi.spyOn(client, 'ocrAttachmentText').mockImplementation(() => ocr.promise);
     let n = 0;
-    vi.spyOn(client, 'uploadFile').mockImplementation(
-      async (f: File): Promise<Attachment> => ({ id: `att-${++n}`, name: f.name, ocrPending: n === 1 }),
-    );
+    vi.spyOn(client, 'uploadFile').mockImplementation(async (f: File): Promise<Attachment> => ({
+      id: `att-${++n}`,
+      name: f.name,
+      ocrPending: n === 1,
+    }));
     const chat = vi.spyOn(client, 'chat');
     const fileInput = screen.getByLabelText('Attach files') as HTMLInputElement;
 
@@ -105,7 +126,9 @@ describe('sending', () => {
     expect(screen.queryByText('scan.pdf')).toBeNull();
     expect(screen.getByText('later.txt')).toBeTruthy();
     expect(ocrSpy).toHaveBeenCalled();
-    await waitFor(() => expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']));
+    await waitFor(() =>
+      expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']),
+    );
   });
 
   it('builds the request from toggles changed just before sending', async () => {
@@ -116,20 +139,82 @@ describe('sending', () => {
     fireEvent.change(input, { target: { value: 'look it up' } });
     fireEvent.keyDown(input, { key: 'Enter' });
     await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
-    expect(chat.mock.calls[0]![0]).toMatchObject({ webSearch: true, chatId: 'chat-1', planMode: false });
+    expect(chat.mock.calls[0]![0]).toMatchObject({
+      webSearch: true,
+      chatId: 'chat-1',
+      planMode: false,
+    });
   });
 
   it('regenerates from the last user message without attachments', async () => {
     const turns: ChatTurn[] = [
-      { id: 'u1', role: 'user', content: 'first', tools: [{ toolCallId: 'attach', toolName: 'attached', args: { files: ['a.txt'] } }] },
+      {
+        id: 'u1',
+        role: 'user',
+        content: 'first',
+        tools: [{ toolCallId: 'attach', toolName: 'attached', args: { files: ['a.txt'] } }],
+      },
       { id: 'a1', role: 'assistant', content: 'half', stopped: true },
     ];
     const { client } = await setup({}, turns);
     const chat = vi.spyOn(client, 'chat');
     fireEvent.click(await screen.findByRole('button', { name: 'regenerate reply' }));
     await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
-    expect(chat.mock.calls[0]![0]).toMatchObject({ messages: [{ role: 'user', content: 'first' }], attachments: [] });
-    await waitFor(() => expect(turnsShown()).toEqual([['user', 'first'], ['assistant', 'T001 has 2 company codes.']]));
+    expect(chat.mock.calls[0]![0]).toMatchObject({
+      messages: [{ role: 'user', content: 'first' }],
+      attachments: [],
+    });
+    await waitFor(() =>
+      expect(turnsShown()).toEqual([
+        ['user', 'first'],
+        ['assistant', 'T001 has 2 company codes.'],
+      ]),
+    );
+  });
+});
+
+describe('invitation answers', () => {
+  const invite = {
+    kind: 'invite_proposed' as const,
+    proposal: {
+      kind: 'agent' as const,
+      id: 'fit-gap-analyst',
+      title: 'Fit-Gap Analyst',
+      icon: '🧭',
+    },
+    step: 1,
+  };
+
+  it.each([
+    [
+      'accepting adds the agent at the end and sends it at once',
+      'Accept',
+      { agentIds: ['a-existing', 'fit-gap-analyst'] },
+    ],
+    [
+      'dismissing resends the same history without auto-attach',
+      'Dismiss',
+      { agentIds: ['a-existing'], skipAutoAttach: true },
+    ],
+  ])('%s', async (_n, button, want) => {
+    const client = new FakeBridgeClient({ chatEvents: [invite] });
+    const settings = await client.getSettings();
+    render(<Harness client={client} settings={settings} agentIds={['a-existing']} />);
+    const input = screen.getByRole('textbox', { name: 'Message the assistant' });
+    fireEvent.change(input, { target: { value: 'compare DEV and QA' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    const card = await screen.findByRole('group', { name: /^Proposed agent Fit-Gap Analyst/ });
+    const chat = vi.spyOn(client, 'chat');
+    fireEvent.click(within(card).getByRole('button', { name: button }));
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
+    const req = chat.mock.calls[0]![0];
+    expect(req).toMatchObject({
+      messages: [{ role: 'user', content: 'compare DEV and QA' }],
+      attachments: [],
+      planMode: false,
+      ...want,
+    });
+    if (button === 'Accept') expect(req).not.toHaveProperty('skipAutoAttach');
   });
 });
 
@@ -157,12 +242,23 @@ describe('manual compaction', () => {
     vi.spyOn(client, 'compactChat').mockImplementation(() => answer.promise);
     fireEvent.click(gauge());
     fireEvent.click(screen.getByRole('button', { name: 'regenerate reply' }));
-    await waitFor(() => expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']));
+    await waitFor(() =>
+      expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']),
+    );
     await act(async () =>
-      answer.resolve({ messages: [{ role: 'user', content: 'summary' }], beforeTokens: 10, afterTokens: 2, budget: 5, dropped: 1 }),
+      answer.resolve({
+        messages: [{ role: 'user', content: 'summary' }],
+        beforeTokens: 10,
+        afterTokens: 2,
+        budget: 5,
+        dropped: 1,
+      }),
     );
     await screen.findByText('The conversation changed while compacting — nothing was replaced.');
-    expect(turnsShown()).toEqual([['user', 'q'], ['assistant', 'T001 has 2 company codes.']]);
+    expect(turnsShown()).toEqual([
+      ['user', 'q'],
+      ['assistant', 'T001 has 2 company codes.'],
+    ]);
   });
 
   it('replaces the turns when nothing moved', async () => {
@@ -187,14 +283,21 @@ describe('screenshot arrival', () => {
 
   function installBridge() {
     const handlers: ((e: { event: string; payload: unknown }) => void)[] = [];
-    const listen = vi.fn(async (_event: string, h: (e: { event: string; payload: unknown }) => void) => {
-      handlers.push(h);
-      return () => {
-        handlers.splice(handlers.indexOf(h), 1);
-      };
-    });
+    const listen = vi.fn(
+      async (_event: string, h: (e: { event: string; payload: unknown }) => void) => {
+        handlers.push(h);
+        return () => {
+          handlers.splice(handlers.indexOf(h), 1);
+        };
+      },
+    );
     window.__TOVI_NATIVE__ = { invoke: vi.fn(async () => null), listen };
-    return { handlers, listen, emit: (payload: unknown) => handlers.forEach((h) => h({ event: 'screenshot-captured', payload })) };
+    return {
+      handlers,
+      listen,
+      emit: (payload: unknown) =>
+        handlers.forEach((h) => h({ event: 'screenshot-captured', payload })),
+    };
   }
 
   beforeEach(() => {
@@ -209,7 +312,9 @@ describe('screenshot arrival', () => {
     const chat = vi.spyOn(client, 'chat');
     const settings = await client.getSettings();
     const { rerender } = render(<Harness client={client} settings={settings} />);
-    const input = screen.getByRole('textbox', { name: 'Message the assistant' }) as HTMLTextAreaElement;
+    const input = screen.getByRole('textbox', {
+      name: 'Message the assistant',
+    }) as HTMLTextAreaElement;
     fireEvent.change(input, { target: { value: 'abc' } });
     rerender(<Harness client={client} settings={settings} />);
     await waitFor(() => expect(bridge.handlers).toHaveLength(1));
@@ -218,7 +323,9 @@ describe('screenshot arrival', () => {
     await screen.findByText('screenshot.png');
     const file = upload.mock.calls[0]![0];
     expect([file.name, file.type]).toEqual(['screenshot.png', 'image/png']);
-    expect(input.value).toBe('I captured this screenshot — what does it show, and what should I look at?');
+    expect(input.value).toBe(
+      'I captured this screenshot — what does it show, and what should I look at?',
+    );
     expect(document.activeElement).toBe(input);
     expect(chat).not.toHaveBeenCalled();
     expect(fetchSpy).not.toHaveBeenCalled();
@@ -237,7 +344,10 @@ describe('screenshot arrival', () => {
     await act(async () => bridge.emit({ dataUrl, name: 'screenshot.png' }));
     expect(upload).not.toHaveBeenCalled();
     expect(fetchSpy).not.toHaveBeenCalled();
-    expect(console.error).toHaveBeenCalledWith('screenshot capture handling failed', expect.any(Error));
+    expect(console.error).toHaveBeenCalledWith(
+      'screenshot capture handling failed',
+      expect.any(Error),
+    );
   });
 });
 
@@ -257,21 +367,56 @@ describe('composer keys', () => {
     const { client, input } = await setup();
     const chat = vi.spyOn(client, 'chat');
     const area = input as HTMLTextAreaElement;
-    await screen.findByRole('button', { name: 'Add to chat' });
-    await waitFor(async () => expect((await client.getSkills()).skills.length).toBeGreaterThan(0));
-    act(() => {
-      area.value = 'check @Fit';
-      area.setSelectionRange(10, 10);
-      fireEvent.change(area, { target: { value: 'check @Fit' } });
+    fireEvent.change(area, { target: { value: 'check @Fit' } });
+    const popup = await screen.findByRole('dialog', {
+      name: 'Mention a skill, agent, or connector',
     });
-    console.log('DBG', area.value, area.selectionStart, document.querySelectorAll('.mention-popover').length);
-    const popup = await screen.findByRole('dialog', { name: 'Mention a skill, agent, or connector' });
-    const first = within(popup).getAllByRole('option')[0]!;
+    const first = (await within(popup).findAllByRole('option'))[0]!;
     expect(first.getAttribute('aria-selected')).toBe('true');
     const title = first.querySelector('.mention-popover__title')!.textContent!;
     fireEvent.keyDown(area, { key: 'Enter' });
     await waitFor(() => expect(area.value).toBe('check '));
     expect(chat).not.toHaveBeenCalled();
-    expect(screen.getByRole('button', { name: new RegExp(`^Remove (agent|skill) ${title}$`) })).toBeTruthy();
+    expect(
+      screen.getByRole('button', { name: new RegExp(`^Remove (agent|skill) ${title}$`) }),
+    ).toBeTruthy();
+  });
+});
+
+describe('side panes', () => {
+  const report = ['Here it is.', '```html-report title="Weekly"', '<h1>Weekly</h1>', '```'].join(
+    '\n',
+  );
+
+  it('opens a linked chat in build mode and keeps the spec draft while a report preview covers it', async () => {
+    const client = new FakeBridgeClient({ chatEvents: [{ kind: 'done', text: report, steps: 1 }] });
+    const { projects } = await client.listProjects();
+    client.chatProject.set('chat-1', projects[0]!.id);
+    const settings = await client.getSettings();
+    render(<Harness client={client} settings={settings} />);
+    const build = await screen.findByRole('complementary', { name: 'specification' });
+    expect(screen.getByRole('button', { name: 'Build' }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(await within(build).findByRole('button', { name: 'Edit' }));
+    fireEvent.change(within(build).getByRole('textbox', { name: 'specification editor' }), {
+      target: { value: 'my unsaved draft' },
+    });
+
+    const input = screen.getByRole('textbox', { name: 'Message the assistant' });
+    fireEvent.change(input, { target: { value: 'weekly report please' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    const preview = await screen.findByRole('complementary', { name: 'HTML preview' });
+    expect(build.hidden).toBe(true);
+    fireEvent.click(within(preview).getByRole('button', { name: 'Close preview' }));
+    await waitFor(() =>
+      expect(screen.queryByRole('complementary', { name: 'HTML preview' })).toBeNull(),
+    );
+    expect(build.hidden).toBe(false);
+    expect(
+      (within(build).getByRole('textbox', { name: 'specification editor' }) as HTMLTextAreaElement)
+        .value,
+    ).toBe('my unsaved draft');
+    // Closing holds for the same report; the head offers it again.
+    fireEvent.click(screen.getByRole('button', { name: 'Re-open HTML preview' }));
+    await screen.findByRole('complementary', { name: 'HTML preview' });
   });
 });

@@ -47,7 +47,7 @@ import {
 import { compactChatHistory, runReplyStream } from './streams';
 import { ChatStart, TranscriptList, TurnView } from './transcript';
 import { ChatHead, type MindStatus } from './view/ChatHead';
-import { gaugeInputs } from './view/gauge';
+import { gaugeInputs, turnFigures } from './view/gauge';
 import { buildModelMenu, modelChange, validOverride } from './view/modelMenu';
 import { resolveAttachmentOcr } from './view/ocr';
 import {
@@ -435,6 +435,9 @@ export function ChatView(props: ChatViewProps) {
       try {
         let overrides: ReplyOverrides = { skipAutoAttach: true };
         if (proposal) {
+          // An explicit attach wins over the automatic choice.
+          setAutoSkill(null);
+          setAutoSkillSkip(null);
           if (proposal.kind === 'agent') {
             const next = withId(L.props.activeAgents, proposal.id);
             L.props.setActiveAgents(next);
@@ -548,8 +551,10 @@ export function ChatView(props: ChatViewProps) {
   };
 
   // ---- context gauge
+  const figures = useMemo(() => turnFigures(turns), [turns]);
   const gauge = gaugeInputs({
     turns,
+    figures,
     draft,
     attachments: chips,
     override: validModel,
@@ -701,7 +706,6 @@ export function ChatView(props: ChatViewProps) {
     label: 'Resize specification',
   });
   const pane = usePaneExit(buildMode);
-  const showBuildPane = pane.mounted && !previewOpen;
 
   const saveDashboard = async ({ name, description }: { name: string; description: string }) => {
     if (!snapshot) return;
@@ -883,8 +887,9 @@ export function ChatView(props: ChatViewProps) {
           onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
         />
       )}
-      {showBuildPane && (
+      {pane.mounted && (
         <BuildPane
+          hidden={previewOpen}
           client={client}
           chatId={chatId}
           projectId={projectId}

@@ -10,7 +10,15 @@ export interface CatalogSearchProps {
   testId?: string;
 }
 
-export function CatalogSearch({ value, onChange, total, shown, placeholder, label, testId }: CatalogSearchProps) {
+export function CatalogSearch({
+  value,
+  onChange,
+  total,
+  shown,
+  placeholder,
+  label,
+  testId,
+}: CatalogSearchProps) {
   return (
     <div role="search" className="catalog-search" aria-label={label} data-testid={testId}>
       <Icon name="search" size={14} />
@@ -23,7 +31,12 @@ export function CatalogSearch({ value, onChange, total, shown, placeholder, labe
         onChange={(e) => onChange(e.target.value)}
       />
       {value.trim() !== '' && (
-        <button type="button" className="btn btn--ghost btn--icon" aria-label="clear search" onClick={() => onChange('')}>
+        <button
+          type="button"
+          className="btn btn--ghost btn--icon"
+          aria-label="clear search"
+          onClick={() => onChange('')}
+        >
           <Icon name="close" size={12} />
         </button>
       )}

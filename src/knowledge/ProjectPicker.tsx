@@ -71,7 +71,12 @@ export function ProjectPicker({ client, chatId, onSelected }: ProjectPickerProps
         <ul className="project-picker__list" aria-label="Projects">
           {projects.map((p) => (
             <li key={p.id}>
-              <button type="button" className="btn btn--ghost" disabled={busy} onClick={() => void run(() => link(p))}>
+              <button
+                type="button"
+                className="btn btn--ghost"
+                disabled={busy}
+                onClick={() => void run(() => link(p))}
+              >
                 {p.name}
               </button>
             </li>
@@ -82,7 +87,11 @@ export function ProjectPicker({ client, chatId, onSelected }: ProjectPickerProps
         <label className="field-label" htmlFor={`new-project-${chatId}`}>
           New project name
         </label>
-        <input id={`new-project-${chatId}`} value={name} onChange={(e) => setName(e.target.value)} />
+        <input
+          id={`new-project-${chatId}`}
+          value={name}
+          onChange={(e) => setName(e.target.value)}
+        />
         <button type="submit" className="btn btn--primary" disabled={busy || name.trim() === ''}>
           Create project
         </button>

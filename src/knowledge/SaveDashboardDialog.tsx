@@ -9,7 +9,12 @@ export interface SaveDashboardDialogProps {
 }
 
 /** Names a report and saves it as a dashboard; it stays open while the save runs or fails. */
-export function SaveDashboardDialog({ open, reportTitle, onSave, onClose }: SaveDashboardDialogProps) {
+export function SaveDashboardDialog({
+  open,
+  reportTitle,
+  onSave,
+  onClose,
+}: SaveDashboardDialogProps) {
   const [name, setName] = useState(reportTitle);
   const [description, setDescription] = useState('');
   const [error, setError] = useState<string | null>(null);
@@ -84,7 +89,12 @@ export function SaveDashboardDialog({ open, reportTitle, onSave, onClose }: Save
       <label className="field-label" htmlFor={descId}>
         Description
       </label>
-      <textarea id={descId} rows={3} value={description} onChange={(e) => setDescription(e.target.value)} />
+      <textarea
+        id={descId}
+        rows={3}
+        value={description}
+        onChange={(e) => setDescription(e.target.value)}
+      />
       {error && (
         <p className="dialog__error" role="alert">
           {error}

@@ -1,15 +1,18 @@
 // A page for the browser benchmarks and the report-sandbox check: it mounts the
 // transcript pieces alone, without the application around them.
-import { useLayoutEffect, useRef } from 'react';
+import { useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { flushSync } from 'react-dom';
-import type { ChatTurn } from '../../../src/api';
+import type { ChatTree, ChatTurn } from '../../../src/api';
 import {
+  ChatStreamManager,
+  type FrameScheduler,
   HTMLPreviewPanel,
   injectThemeTokens,
   Markdown,
   parseInline,
   parseMarkdown,
+  runReplyStream,
   TranscriptList,
   TurnView,
 } from '../../../src/chat';
@@ -209,6 +212,133 @@ function hostileInline(n: number): number {
   return performance.now() - t0;
 }
 
+// ------------------------------------------------ the reply pipeline, end to end
+
+const nextPaint = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+
+/**
+ * The reply path as the application runs it: events go through the stream manager
+ * and the reply runner into a chat tree held in React state, and the transcript
+ * draws it. `perTask` deltas arrive in each task, a task every `intervalMs`, as
+ * chunks read from a stream would; `perTask` of 0 delivers every delta in one task.
+ * `coalesce` false writes every delta to the tree at once, as without frame coalescing.
+ * Resolves once the final text is painted.
+ */
+async function streamPipeline(
+  text: string,
+  delta: number,
+  perTask: number,
+  intervalMs: number,
+  coalesce: boolean,
+): Promise<{ wallMs: number; frames: number; commits: number; deltas: number }> {
+  const chatId = 'c';
+  const tree: ChatTree = {
+    activeWorkspaceId: 'w',
+    activeChatId: chatId,
+    workspaces: [
+      {
+        id: 'w',
+        name: 'W',
+        chats: [
+          {
+            id: chatId,
+            title: 'Bench',
+            turns: [
+              { id: 'u', role: 'user', content: 'Explain the posting.' },
+              { id: 'a', role: 'assistant', content: '', pending: true },
+            ],
+          },
+        ],
+      },
+    ],
+  };
+  const deltas: string[] = [];
+  for (let n = 0; n < text.length; n += delta) deltas.push(text.slice(n, n + delta));
+  let setTree: (fn: (t: ChatTree | null) => ChatTree | null) => void = () => {};
+  const immediate: FrameScheduler = (f) => f();
+  const manager = new ChatStreamManager({
+    setChatTree: () => setTree,
+    scheduleFrame: coalesce ? undefined : immediate,
+    client: () => ({
+      chat: (_req, onEvent) =>
+        new Promise<string>((resolve) => {
+          let i = 0;
+          const step = () => {
+            const end = perTask > 0 ? Math.min(deltas.length, i + perTask) : deltas.length;
+            for (; i < end; i++)
+              onEvent({ kind: 'assistant', text: deltas[i]!, step: 0 });
+            if (i < deltas.length) return void setTimeout(step, intervalMs);
+            onEvent({ kind: 'done', text: '', steps: 1 });
+            resolve(text);
+          };
+          step();
+        }),
+    }),
+  });
+  let commits = 0;
+  function Root() {
+    const [t, set] = useState<ChatTree | null>(tree);
+    setTree = set;
+    const snap = useSyncExternalStore(manager.subscribe, manager.getSnapshot);
+    const turns = t?.workspaces[0]?.chats[0]?.turns ?? [];
+    useLayoutEffect(() => {
+      commits++;
+    });
+    return (
+      <TranscriptList
+        turns={turns}
+        renderTurn={(turn, i) => (
+          <TurnView
+            turn={turn}
+            isLast={i === turns.length - 1}
+            busy={snap.streams[chatId] === 'running'}
+            onRegenerate={noop}
+            systemLabelForId={label}
+          />
+        )}
+      />
+    );
+  }
+  const ref = fresh();
+  flushSync(() => ref.root.render(<Markdown text={text} />));
+  const want = ref.el.textContent;
+  ref.done();
+  const r = fresh();
+  flushSync(() => r.root.render(<Root />));
+  await nextPaint();
+  await nextPaint();
+  commits = 0;
+  let frames = 0;
+  let counting = true;
+  const countFrames = () => {
+    if (!counting) return;
+    frames++;
+    requestAnimationFrame(countFrames);
+  };
+  requestAnimationFrame(countFrames);
+  const t0 = performance.now();
+  await runReplyStream(manager, chatId, 'a', { messages: [] });
+  // The settled turn has no busy mark; once it is committed, the next frame paints it.
+  while (r.el.querySelector('[aria-busy]')) await nextPaint();
+  await nextPaint();
+  const wallMs = performance.now() - t0;
+  counting = false;
+  if (r.el.querySelector('.turn--assistant .md')?.textContent !== want)
+    throw new Error('the final text is not what one render shows');
+  r.done();
+  return { wallMs, frames, commits, deltas: deltas.length };
+}
+
+/** The same pipeline writing the whole reply once: what rendering it once costs there. */
+async function pipelineOnce(text: string): Promise<number> {
+  return (await streamPipeline(text, text.length, 0, 0, true)).wallMs;
+}
+
+/** Waits `ms` doing nothing: the idle main-thread cost of that much time. */
+function idle(ms: number): Promise<void> {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
 function openLongChat(count: number): Promise<{ ms: number; nodes: number }> {
   const turns: ChatTurn[] = [];
   for (let i = 0; i < count; i++) {
@@ -401,5 +531,8 @@ window.__transcriptBench = {
   markdownThroughput,
   hostileInline,
   openLongChat,
+  streamPipeline,
+  pipelineOnce,
+  idle,
 } as never;
 document.title = `harness ready (${mode})`;

@@ -1,8 +1,3 @@
-#include "lib/version.h"
+#include "lib/run.h"
 
-#include <cstdio>
-
-int main() {
-  std::printf("tovi shell %s\n", tovi::kVersion);
-  return 0;
-}
+int main() { return tovi::run(); }

@@ -29,9 +29,28 @@ describe('scanMention', () => {
   });
 });
 
-const skill = (id: string, title: string, description = '', domain = ''): Skill => ({ id, title, description, icon: '', domain });
-const agent = (id: string, title: string, description = '', category = ''): Agent => ({ id, title, description, icon: '', category });
-const conn = (id: string, ready: boolean, name?: string): ConnectorSummary => ({ id, name, kind: 'mcp', type: 'jira', enabled: true, ready });
+const skill = (id: string, title: string, description = '', domain = ''): Skill => ({
+  id,
+  title,
+  description,
+  icon: '',
+  domain,
+});
+const agent = (id: string, title: string, description = '', category = ''): Agent => ({
+  id,
+  title,
+  description,
+  icon: '',
+  category,
+});
+const conn = (id: string, ready: boolean, name?: string): ConnectorSummary => ({
+  id,
+  name,
+  kind: 'mcp',
+  type: 'jira',
+  enabled: true,
+  ready,
+});
 
 describe('buildMentionList', () => {
   it('empty query: skills, agents, ready connectors, each by title', () => {
@@ -41,12 +60,22 @@ describe('buildMentionList', () => {
       [conn('c1', true, 'Tickets'), conn('c2', false, 'Off')],
       '',
     );
-    expect(list.map((i) => `${i.kind}:${i.title}`)).toEqual(['skill:Alpha', 'skill:Zeta', 'agent:Beta', 'connector:Tickets']);
+    expect(list.map((i) => `${i.kind}:${i.title}`)).toEqual([
+      'skill:Alpha',
+      'skill:Zeta',
+      'agent:Beta',
+      'connector:Tickets',
+    ]);
   });
 
   it('ranks exact, prefix, contains, then description or tag', () => {
     const list = buildMentionList(
-      [skill('s1', 'Health'), skill('s2', 'Health check'), skill('s3', 'Other', 'checks system health'), skill('s4', 'Unrelated')],
+      [
+        skill('s1', 'Health'),
+        skill('s2', 'Health check'),
+        skill('s3', 'Other', 'checks system health'),
+        skill('s4', 'Unrelated'),
+      ],
       [agent('a1', 'health'), agent('a2', 'System health', '', '')],
       [conn('c1', false, 'health')],
       '  HEALTH ',
@@ -55,11 +84,20 @@ describe('buildMentionList', () => {
   });
 
   it('matches connectors by tag and never lists one that is not ready', () => {
-    expect(buildMentionList([], [], [conn('c1', true, 'Tickets'), conn('c2', false, 'Jira too')], 'jira').map((i) => i.id)).toEqual(['c1']);
+    expect(
+      buildMentionList(
+        [],
+        [],
+        [conn('c1', true, 'Tickets'), conn('c2', false, 'Jira too')],
+        'jira',
+      ).map((i) => i.id),
+    ).toEqual(['c1']);
   });
 
   it('keeps at most 20 rows', () => {
-    const many = Array.from({ length: 30 }, (_, i) => skill(`s${i}`, `Skill ${String(i).padStart(2, '0')}`));
+    const many = Array.from({ length: 30 }, (_, i) =>
+      skill(`s${i}`, `Skill ${String(i).padStart(2, '0')}`),
+    );
     expect(buildMentionList(many, [], [], '')).toHaveLength(20);
   });
 });
@@ -67,16 +105,38 @@ describe('buildMentionList', () => {
 describe('mention popup placement and highlight', () => {
   const view = { width: 1000, height: 800 };
   it.each([
-    ['below the caret line', { top: 100, left: 50 }, { width: 300, height: 200 }, { top: 130, left: 50 }],
-    ['above when the bottom has no room', { top: 700, left: 50 }, { width: 300, height: 200 }, { top: 490, left: 50 }],
-    ['pulled in from the right edge', { top: 100, left: 900 }, { width: 300, height: 200 }, { top: 130, left: 692 }],
-    ['parked off screen without coordinates', null, { width: 300, height: 200 }, { top: -9999, left: -9999 }],
+    [
+      'below the caret line',
+      { top: 100, left: 50 },
+      { width: 300, height: 200 },
+      { top: 130, left: 50 },
+    ],
+    [
+      'above when the bottom has no room',
+      { top: 700, left: 50 },
+      { width: 300, height: 200 },
+      { top: 490, left: 50 },
+    ],
+    [
+      'pulled in from the right edge',
+      { top: 100, left: 900 },
+      { width: 300, height: 200 },
+      { top: 130, left: 692 },
+    ],
+    [
+      'parked off screen without coordinates',
+      null,
+      { width: 300, height: 200 },
+      { top: -9999, left: -9999 },
+    ],
   ])('%s', (_n, caret, popup, want) => {
     expect(placeMentionPopup(caret, popup, 20, view)).toEqual(want);
   });
 
   it('computes caret coordinates from the text area and marker boxes', () => {
-    expect(computeCaretCoords({ textareaRect: { top: 10, left: 20 }, markerRect: { top: 5, left: 7 } })).toEqual({ top: 15, left: 27 });
+    expect(
+      computeCaretCoords({ textareaRect: { top: 10, left: 20 }, markerRect: { top: 5, left: 7 } }),
+    ).toEqual({ top: 15, left: 27 });
     expect(computeCaretCoords(null)).toBeNull();
   });
 
@@ -122,7 +182,9 @@ describe('context gauge', () => {
   it('labels the ratio and marks an estimate; usage only in the tooltip', () => {
     const t = chipTexts(70001, 100000, false, { prompt: 3200, completion: 124000, total: 127200 })!;
     expect(t.label).toBe('70%');
-    expect(t.summary).toBe(`${(70001).toLocaleString()} / ${(100000).toLocaleString()} (70%) · estimate`);
+    expect(t.summary).toBe(
+      `${(70001).toLocaleString()} / ${(100000).toLocaleString()} (70%) · estimate`,
+    );
     expect(t.tooltip).toBe(`${t.summary} · used: 3.2k in, 124k out`);
     expect(chipTexts(150000, 100000, true)).toMatchObject({ label: '150%', fill: 1 });
     expect(chipTexts(-5, 100000, true)?.label).toBe('0%');
@@ -144,14 +206,22 @@ describe('composer growth and menus', () => {
   });
 
   it('filters trimmed and case-insensitive across the named fields', () => {
-    expect(filterSkills([skill('s', 'Code review', 'ABAP', 'Development')], '  develop ')).toHaveLength(1);
+    expect(
+      filterSkills([skill('s', 'Code review', 'ABAP', 'Development')], '  develop '),
+    ).toHaveLength(1);
     expect(filterConnectors([conn('c', true)], 'JIRA').map((c) => c.id)).toEqual(['c']);
     expect(filterConnectors([conn('c', true)], 'nothing')).toEqual([]);
   });
 
   it.each([
-    [{ source: 'skip-stage1-confidence', confidence: 0.42 }, 'Auto-select found no confident match (42%). If this repeats with a local model, lower the threshold in Settings → Chat.'],
-    [{ source: 'skip-stage2' }, 'Auto-select classifier was unavailable; retried and fell back to the base persona.'],
+    [
+      { source: 'skip-stage1-confidence', confidence: 0.42 },
+      'Auto-select found no confident match (42%). If this repeats with a local model, lower the threshold in Settings → Chat.',
+    ],
+    [
+      { source: 'skip-stage2' },
+      'Auto-select classifier was unavailable; retried and fell back to the base persona.',
+    ],
     [{ source: 'skip-stage1-empty' }, 'Auto-select could not pick a skill or agent.'],
   ])('skip hint %j', (skip, want) => {
     expect(skipTooltip(skip)).toBe(want);

@@ -27,6 +27,8 @@ export interface BuildPaneProps {
   projectId: string;
   lastAssistantText: string;
   leaving: boolean;
+  /** Hidden while a report preview is open; it keeps its state meanwhile. */
+  hidden?: boolean;
   resize: ColumnResize;
   onBackToProjects: () => void;
   onSelected: (project: Project) => void;
@@ -38,6 +40,7 @@ export function BuildPane(p: BuildPaneProps) {
     <aside
       className={`chat-pane chat-pane--spec${p.leaving ? ' is-leaving' : ''}`}
       aria-label="specification"
+      hidden={p.hidden}
       aria-hidden={p.leaving ? true : undefined}
       inert={p.leaving}
     >

@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ChatEvent, ChatRequest, ChatTree, ChatTurn } from '../../api';
-import { ChatStreamManager } from './ChatStreamManager';
+import { ChatStreamManager, nextFrame } from './ChatStreamManager';
 import { CUT_OFF_ERROR } from './events';
 import { runReplyStream } from './runReplyStream';
 
@@ -31,7 +31,16 @@ class ScriptedChat {
 
 const tick = () => new Promise((r) => setTimeout(r, 0));
 
-function setup(viewed = 'c1') {
+/** Animation frames the test runs by hand. */
+function manualFrames() {
+  const waiting: (() => void)[] = [];
+  return {
+    schedule: (f: () => void) => void waiting.push(f),
+    run: () => waiting.splice(0).forEach((f) => f()),
+  };
+}
+
+function setup(viewed = 'c1', frames?: ReturnType<typeof manualFrames>) {
   const pendingTurn = (id: string): ChatTurn => ({
     id,
     role: 'assistant',
@@ -53,8 +62,16 @@ function setup(viewed = 'c1') {
     ],
   };
   const client = new ScriptedChat();
+  let writes = 0;
   const m = new ChatStreamManager(
-    { client: () => client, setChatTree: () => (fn) => (tree = fn(tree)) },
+    {
+      client: () => client,
+      setChatTree: () => (fn) => {
+        writes++;
+        tree = fn(tree);
+      },
+      scheduleFrame: frames?.schedule,
+    },
     viewed,
   );
   const turn = (chatId: string, i = 0) =>
@@ -69,6 +86,7 @@ function setup(viewed = 'c1') {
     getTree: () => tree,
     setTree: (t: ChatTree | null) => (tree = t),
     pendingTurn,
+    writes: () => writes,
   };
 }
 
@@ -280,5 +298,136 @@ describe('ChatStreamManager', () => {
     m.dispose('nobody');
     expect(calls).toBe(0);
     off();
+  });
+});
+
+describe('coalescing reply writes', () => {
+  const delta = (text: string): ChatEvent => ({ kind: 'assistant', text, step: 0 });
+
+  it('writes the first delta at once and the rest of the frame in one update', () => {
+    const frames = manualFrames();
+    const { client, turn, run, writes } = setup('c1', frames);
+    void run('c1', 'a1');
+    const reply = client.last();
+    reply.emit(delta('a'));
+    expect(turn('c1').content).toBe('a');
+    expect(writes()).toBe(1);
+    for (const t of ['b', 'c', 'd']) reply.emit(delta(t));
+    expect(turn('c1').content).toBe('a');
+    expect(writes()).toBe(1);
+    frames.run();
+    expect(turn('c1').content).toBe('abcd');
+    expect(writes()).toBe(2);
+    // A steady stream keeps to one write a frame.
+    reply.emit(delta('e'));
+    expect(writes()).toBe(2);
+    frames.run();
+    expect(turn('c1').content).toBe('abcde');
+    // A frame with nothing waiting writes nothing, and the next delta goes at once.
+    frames.run();
+    expect(writes()).toBe(3);
+    reply.emit(delta('f'));
+    expect(turn('c1').content).toBe('abcdef');
+    expect(writes()).toBe(4);
+  });
+
+  it('puts the waiting deltas of several chats into one update', () => {
+    const frames = manualFrames();
+    const { client, turn, run, writes } = setup('c1', frames);
+    void run('c1', 'a1');
+    void run('c2', 'a2');
+    const [one, two] = client.replies;
+    one!.emit(delta('1'));
+    two!.emit(delta('2'));
+    one!.emit(delta('1'));
+    two!.emit(delta('2'));
+    expect(writes()).toBe(2);
+    frames.run();
+    expect(writes()).toBe(3);
+    expect([turn('c1').content, turn('c2').content]).toEqual(['11', '22']);
+  });
+
+  it.each<[string, ChatEvent, Partial<ChatTurn>]>([
+    ['done', { kind: 'done', text: '', steps: 1 }, { content: 'ab', pending: false }],
+    ['error', { kind: 'error', err: 'boom' }, { content: 'ab', pending: false, error: 'boom' }],
+    [
+      'plan_proposed',
+      { kind: 'plan_proposed', text: '', step: 0 },
+      { content: 'ab', pending: false, plan: { text: 'ab', status: 'pending' } },
+    ],
+    [
+      'invite_proposed',
+      {
+        kind: 'invite_proposed',
+        proposal: { kind: 'skill', id: 's', title: 'T', icon: '', reason: '', confidence: 1 },
+      },
+      { content: '', pending: false, invite: expect.objectContaining({ status: 'pending' }) },
+    ],
+  ])('a %s event flushes the waiting deltas and itself at once', (_k, terminal, want) => {
+    const frames = manualFrames();
+    const { client, turn, run } = setup('c1', frames);
+    void run('c1', 'a1');
+    client.last().emit(delta('a'));
+    client.last().emit(delta('b'));
+    client.last().emit(terminal);
+    expect(turn('c1')).toMatchObject(want);
+  });
+
+  it('Stop shows the partial text at once and settles it as stopped', async () => {
+    const frames = manualFrames();
+    const { m, client, turn, run } = setup('c1', frames);
+    const r = run('c1', 'a1');
+    client.last().emit(delta('a'));
+    client.last().emit(delta('b'));
+    m.stop('c1');
+    expect(turn('c1').content).toBe('ab');
+    await r;
+    expect(turn('c1')).toMatchObject({ content: 'ab', pending: false, stopped: true });
+  });
+
+  it('a write outside the reply lands after the waiting deltas, in order', () => {
+    const frames = manualFrames();
+    const { m, client, turn, run } = setup('c1', frames);
+    void run('c1', 'a1');
+    client.last().emit(delta('a'));
+    client.last().emit(delta('b'));
+    m.setTurnsFor('c1')((turns) => turns.map((t) => ({ ...t, content: `${t.content}!` })));
+    expect(turn('c1').content).toBe('ab!');
+    // Nothing is written twice when the frame comes.
+    frames.run();
+    expect(turn('c1').content).toBe('ab!');
+  });
+});
+
+describe('nextFrame', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it.each([
+    ['frames run', true],
+    ['no frame comes (hidden window)', false],
+  ])('runs once when %s', (_k, framesRun) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (f: FrameRequestCallback) => frames.push(f));
+    vi.stubGlobal('cancelAnimationFrame', () => {});
+    const flush = vi.fn();
+    nextFrame(flush);
+    expect(flush).not.toHaveBeenCalled();
+    if (framesRun) frames.forEach((f) => f(0));
+    vi.advanceTimersByTime(1000);
+    frames.forEach((f) => f(0));
+    expect(flush).toHaveBeenCalledTimes(1);
+  });
+
+  it('falls back to a timer where there are no animation frames', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    vi.stubGlobal('requestAnimationFrame', undefined);
+    const flush = vi.fn();
+    nextFrame(flush);
+    vi.advanceTimersByTime(0);
+    expect(flush).toHaveBeenCalledTimes(1);
   });
 });

@@ -27,10 +27,34 @@ export interface ChatStreamsApi extends ChatStreamsSnapshot {
   dispose: (chatId: string) => void;
 }
 
+/** Runs `flush` once, later. */
+export type FrameScheduler = (flush: () => void) => void;
+
 export interface ChatStreamDeps {
   client: () => Pick<Client, 'chat'>;
   setChatTree: () => ChatTreeSetter;
+  /** When coalesced reply writes reach the tree; the next animation frame by default. */
+  scheduleFrame?: FrameScheduler;
 }
+
+// A hidden window gets no animation frames; the timer keeps its replies (and the
+// saved tree) moving, if slowly.
+const HIDDEN_FRAME_MS = 100;
+
+/** The next animation frame, or a timer where there are none (Node, a hidden window). */
+export const nextFrame: FrameScheduler = (flush) => {
+  const hasFrames = typeof requestAnimationFrame === 'function';
+  let done = false;
+  const timer = setTimeout(run, hasFrames ? HIDDEN_FRAME_MS : 0);
+  const raf = hasFrames ? requestAnimationFrame(run) : null;
+  function run() {
+    if (done) return;
+    done = true;
+    clearTimeout(timer);
+    if (raf !== null) cancelAnimationFrame(raf);
+    flush();
+  }
+};
 
 function abortError(): Error {
   return typeof DOMException === 'function'
@@ -42,6 +66,13 @@ function abortError(): Error {
  * Owns every reply in flight, one abort controller per chat, and the working and
  * new-activity marks. It outlives the chat view, so leaving a chat never stops
  * its reply; a plain class so its state is read through `useSyncExternalStore`.
+ *
+ * Turn writes made while a reply's event is being handled are coalesced: the first
+ * of a frame reaches the tree at once, the rest wait for the next animation frame
+ * and go in one tree update, so a reply re-renders at most once a frame however
+ * fast its deltas come. Terminal events, aborts, the reply's end and any other write
+ * to the chat's turns flush the waiting writes first, in order, so nothing is
+ * reordered or lost and a completion is drawn at once.
  */
 export class ChatStreamManager {
   private readonly controllers = new Map<string, AbortController>();
@@ -49,6 +80,13 @@ export class ChatStreamManager {
   private readonly listeners = new Set<() => void>();
   private snapshot: ChatStreamsSnapshot = { streams: {}, pendingActivity: {} };
   private viewed: string;
+  /** Reply writes waiting for the frame, per chat, in the order they were made. */
+  private readonly queued = new Map<string, TurnsUpdate[]>();
+  /** Chats that wrote in the current frame: their next reply writes wait. */
+  private readonly throttled = new Set<string>();
+  private frameScheduled = false;
+  /** The chat whose reply event is being handled, if any. */
+  private dispatching: string | null = null;
 
   constructor(
     private readonly deps: ChatStreamDeps,
@@ -78,14 +116,15 @@ export class ChatStreamManager {
   setTurnsFor = (chatId: string): TurnsSetter => {
     let setter = this.setters.get(chatId);
     if (!setter) {
-      setter = (next) =>
-        this.deps.setChatTree()((tree) => {
-          if (!tree) return tree;
-          const chat = findChat(tree, chatId);
-          if (!chat) return tree;
-          const turns = typeof next === 'function' ? next(chat.turns ?? []) : next;
-          return replaceChatTurns(tree, chatId, turns);
-        });
+      setter = (next) => {
+        this.enqueue(chatId, next);
+        if (this.dispatching === chatId && this.throttled.has(chatId)) return;
+        if (this.dispatching === chatId) {
+          this.throttled.add(chatId);
+          this.scheduleFrame();
+        }
+        this.flush();
+      };
       this.setters.set(chatId, setter);
     }
     return setter;
@@ -96,13 +135,24 @@ export class ChatStreamManager {
     request: ChatRequest,
     onEvent: (e: ChatEvent) => void,
   ): Promise<string> => {
+    this.flush();
     this.controllers.get(chatId)?.abort();
+    // A new reply draws its first delta at once.
+    this.throttled.delete(chatId);
     const controller = new AbortController();
     this.controllers.set(chatId, controller);
     this.setRunning(chatId, true);
     const forward = (e: ChatEvent) => {
-      if (isTerminalEvent(e) && chatId !== this.viewed) this.setActivity(chatId, true);
-      onEvent(e);
+      const terminal = isTerminalEvent(e);
+      if (terminal && chatId !== this.viewed) this.setActivity(chatId, true);
+      const outer = this.dispatching;
+      this.dispatching = chatId;
+      try {
+        onEvent(e);
+      } finally {
+        this.dispatching = outer;
+      }
+      if (terminal) this.flush();
     };
     try {
       const text = await this.deps.client().chat(request, forward, controller.signal);
@@ -110,6 +160,7 @@ export class ChatStreamManager {
       if (controller.signal.aborted) throw abortError();
       return text;
     } finally {
+      this.flush();
       if (this.controllers.get(chatId) === controller) {
         this.controllers.delete(chatId);
         this.setRunning(chatId, false);
@@ -118,6 +169,7 @@ export class ChatStreamManager {
   };
 
   stop = (chatId: string): void => {
+    this.flush();
     this.controllers.get(chatId)?.abort();
   };
 
@@ -127,6 +179,8 @@ export class ChatStreamManager {
   };
 
   dispose = (chatId: string): void => {
+    this.flush();
+    this.throttled.delete(chatId);
     const c = this.controllers.get(chatId);
     this.controllers.delete(chatId);
     this.setters.delete(chatId);
@@ -135,6 +189,47 @@ export class ChatStreamManager {
       streams: without(this.snapshot.streams, chatId),
       pendingActivity: without(this.snapshot.pendingActivity, chatId),
     });
+  };
+
+  /** Writes every waiting turn update to the tree now, in one update. */
+  flush = (): void => {
+    if (this.queued.size === 0) return;
+    const work = [...this.queued];
+    this.queued.clear();
+    this.deps.setChatTree()((tree) => {
+      let next = tree;
+      for (const [chatId, updates] of work) {
+        if (!next) return next;
+        const chat = findChat(next, chatId);
+        if (!chat) continue;
+        let turns = chat.turns ?? [];
+        for (const u of updates) turns = typeof u === 'function' ? u(turns) : u;
+        next = replaceChatTurns(next, chatId, turns);
+      }
+      return next;
+    });
+  };
+
+  private enqueue(chatId: string, update: TurnsUpdate): void {
+    const list = this.queued.get(chatId);
+    if (list) list.push(update);
+    else this.queued.set(chatId, [update]);
+  }
+
+  private scheduleFrame(): void {
+    if (this.frameScheduled) return;
+    this.frameScheduled = true;
+    (this.deps.scheduleFrame ?? nextFrame)(this.onFrame);
+  }
+
+  private readonly onFrame = (): void => {
+    this.frameScheduled = false;
+    // A chat written in this frame stays throttled for one more, so a steady
+    // stream makes one write per frame; a chat that went quiet writes at once again.
+    this.throttled.clear();
+    for (const chatId of this.queued.keys()) this.throttled.add(chatId);
+    this.flush();
+    if (this.throttled.size > 0) this.scheduleFrame();
   };
 
   private setRunning(chatId: string, on: boolean): void {

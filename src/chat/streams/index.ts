@@ -1,7 +1,8 @@
-export { ChatStreamManager } from './ChatStreamManager';
+export { ChatStreamManager, nextFrame } from './ChatStreamManager';
 export type {
   ChatStreamsApi,
   ChatStreamsSnapshot,
+  FrameScheduler,
   ChatTreeSetter,
   TurnsSetter,
   TurnsUpdate,

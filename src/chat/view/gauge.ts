@@ -1,5 +1,5 @@
 import type { Attachment, ChatTurn } from '../../api';
-import { calibratedEstimate, contextWindow, estimateTokens } from '../../contextTokens';
+import { calibratedEstimate, contextWindow, estimateTokens, utf8Length } from '../../contextTokens';
 import { historyFrom } from './request';
 
 export interface GaugeInput {
@@ -11,6 +11,8 @@ export interface GaugeInput {
   localRef: string;
   providerModel: string;
   ratio: number;
+  /** `turnFigures(turns)`, when the caller keeps it between keystrokes. */
+  figures?: TurnFigures;
 }
 
 export interface GaugeFigures {
@@ -21,13 +23,18 @@ export interface GaugeFigures {
   usage?: { prompt: number; completion: number; total: number };
 }
 
-/** The context gauge's figures as the conversation would stand if the draft were sent now. */
-export function gaugeInputs(i: GaugeInput): GaugeFigures {
-  const modelId = i.override && !i.localRef ? i.override : i.providerModel || '';
-  let last: ChatTurn['promptEstimate'];
-  let usage: GaugeFigures['usage'];
-  for (const t of i.turns) {
-    if (t.promptEstimate) last = t.promptEstimate;
+/** What the gauge needs of the turns; it changes only when the turns do. */
+export interface TurnFigures {
+  historyTokens: number;
+  lastEstimate?: ChatTurn['promptEstimate'];
+  usage?: { prompt: number; completion: number; total: number };
+}
+
+export function turnFigures(turns: readonly ChatTurn[]): TurnFigures {
+  let lastEstimate: ChatTurn['promptEstimate'];
+  let usage: TurnFigures['usage'];
+  for (const t of turns) {
+    if (t.promptEstimate) lastEstimate = t.promptEstimate;
     if (t.usage) {
       usage ??= { prompt: 0, completion: 0, total: 0 };
       usage.prompt += t.usage.promptTokens || 0;
@@ -35,6 +42,14 @@ export function gaugeInputs(i: GaugeInput): GaugeFigures {
       usage.total += t.usage.totalTokens || 0;
     }
   }
+  return { historyTokens: estimateTokens(historyFrom(turns)), lastEstimate, usage };
+}
+
+/** The context gauge's figures as the conversation would stand if the draft were sent now. */
+export function gaugeInputs(i: GaugeInput): GaugeFigures {
+  const modelId = i.override && !i.localRef ? i.override : i.providerModel || '';
+  const f = i.figures ?? turnFigures(i.turns);
+  const last = f.lastEstimate;
   const window = last && last.contextWindow > 0 ? last.contextWindow : contextWindow(modelId);
   let tokens = 0;
   if (window > 0) {
@@ -42,10 +57,11 @@ export function gaugeInputs(i: GaugeInput): GaugeFigures {
       i.draft,
       ...i.attachments.filter((a) => a.text).map((a) => a.text as string),
     ].join('\n');
-    const raw = estimateTokens([...historyFrom(i.turns), { role: 'user', content: draft }]);
+    // The same sum as estimating history plus one user message of the draft.
+    const raw = f.historyTokens + 4 + Math.ceil(utf8Length(draft) / 4);
     tokens = calibratedEstimate(raw, i.ratio);
   }
   const out: GaugeFigures = { modelId, window, calibrated: last !== undefined, tokens };
-  if (usage) out.usage = usage;
+  if (f.usage) out.usage = f.usage;
   return out;
 }

@@ -22,7 +22,11 @@ describe('attachment text extraction', () => {
   });
 
   it('asks at once, then every 1.5 s until a final state', async () => {
-    const c = client([{ state: 'pending' }, { state: 'pending' }, { state: 'done', text: 'extracted' }]);
+    const c = client([
+      { state: 'pending' },
+      { state: 'pending' },
+      { state: 'done', text: 'extracted' },
+    ]);
     const done = resolveAttachmentOcr(c, chip);
     await vi.advanceTimersByTimeAsync(0);
     expect(c.ocrAttachmentText).toHaveBeenCalledTimes(1);

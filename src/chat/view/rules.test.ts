@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ChatTurn, ModelRegistryEntry, ProviderConfig, SAPSystem } from '../../api';
-import { gaugeInputs } from './gauge';
+import { calibratedEstimate, estimateTokens } from '../../contextTokens';
+import { gaugeInputs, turnFigures } from './gauge';
 import { buildModelMenu, modelChange } from './modelMenu';
 import {
   buildChatRequest,
@@ -47,15 +48,55 @@ describe('model menu', () => {
   });
 
   it.each([
-    ['no override, provider model', provider, '', '', { value: '', triggerModel: 'Default', triggerProvider: 'Openai' }],
-    ['valid override', provider, 'gpt-4.1-mini', '', { value: 'gpt-4.1-mini', triggerModel: 'gpt-4.1-mini', triggerProvider: 'Openai' }],
-    ['override the provider no longer lists', provider, 'gpt-3', '', { value: '', triggerModel: 'Default', triggerProvider: 'Openai' }],
-    ['local model wins over the override', provider, 'gpt-4o', 'llama3.2:1b', { value: 'local::llama3.2:1b', triggerModel: 'Llama small', triggerProvider: 'Local' }],
-    ['local model without a row shows its ref', provider, '', 'gone:1b', { value: 'local::gone:1b', triggerModel: 'gone:1b', triggerProvider: 'Local' }],
-    ['no settings', undefined, 'x', '', { value: '', triggerModel: 'Default', triggerProvider: undefined }],
+    [
+      'no override, provider model',
+      provider,
+      '',
+      '',
+      { value: '', triggerModel: 'Default', triggerProvider: 'Openai' },
+    ],
+    [
+      'valid override',
+      provider,
+      'gpt-4.1-mini',
+      '',
+      { value: 'gpt-4.1-mini', triggerModel: 'gpt-4.1-mini', triggerProvider: 'Openai' },
+    ],
+    [
+      'override the provider no longer lists',
+      provider,
+      'gpt-3',
+      '',
+      { value: '', triggerModel: 'Default', triggerProvider: 'Openai' },
+    ],
+    [
+      'local model wins over the override',
+      provider,
+      'gpt-4o',
+      'llama3.2:1b',
+      { value: 'local::llama3.2:1b', triggerModel: 'Llama small', triggerProvider: 'Local' },
+    ],
+    [
+      'local model without a row shows its ref',
+      provider,
+      '',
+      'gone:1b',
+      { value: 'local::gone:1b', triggerModel: 'gone:1b', triggerProvider: 'Local' },
+    ],
+    [
+      'no settings',
+      undefined,
+      'x',
+      '',
+      { value: '', triggerModel: 'Default', triggerProvider: undefined },
+    ],
   ])('%s', (_name, prov, override, localRef, want) => {
     const m = buildModelMenu(prov, local, override, localRef);
-    expect({ value: m.value, triggerModel: m.triggerModel, triggerProvider: m.triggerProvider }).toEqual(want);
+    expect({
+      value: m.value,
+      triggerModel: m.triggerModel,
+      triggerProvider: m.triggerProvider,
+    }).toEqual(want);
   });
 
   it('without settings offers only "Default"', () => {
@@ -73,7 +114,11 @@ describe('model menu', () => {
   });
 });
 
-const turn = (p: Partial<ChatTurn> & Pick<ChatTurn, 'role'>): ChatTurn => ({ id: 'x', content: '', ...p });
+const turn = (p: Partial<ChatTurn> & Pick<ChatTurn, 'role'>): ChatTurn => ({
+  id: 'x',
+  content: '',
+  ...p,
+});
 
 describe('text history', () => {
   it('keeps only non-empty user text and successful assistant text', () => {
@@ -81,8 +126,16 @@ describe('text history', () => {
       turn({ role: 'user', content: 'q1' }),
       turn({ role: 'assistant', content: 'partial', error: 'boom' }),
       turn({ role: 'user', content: '' }),
-      turn({ role: 'assistant', content: '', invite: { proposal: { kind: 'skill', id: 's', title: 'S', icon: '' }, status: 'pending' } }),
-      turn({ role: 'assistant', content: 'a2', tools: [{ toolCallId: 'c', toolName: 'GetTable', args: {} }] }),
+      turn({
+        role: 'assistant',
+        content: '',
+        invite: { proposal: { kind: 'skill', id: 's', title: 'S', icon: '' }, status: 'pending' },
+      }),
+      turn({
+        role: 'assistant',
+        content: 'a2',
+        tools: [{ toolCallId: 'c', toolName: 'GetTable', args: {} }],
+      }),
     ];
     expect(historyFrom(turns)).toEqual([
       { role: 'user', content: 'q1' },
@@ -114,8 +167,16 @@ describe('send gate', () => {
   const base = { llmReady: true, attachments: [], planPending: false, text: 'hi' };
   it.each([
     ['allowed', {}, ''],
-    ['LLM missing wins over everything', { llmReady: false, planPending: true, text: '' }, 'Configure your LLM provider in Settings to chat'],
-    ['extracting chip', { attachments: [{ name: 'a', ocrPending: true }], planPending: true }, 'Waiting for attachment text extraction…'],
+    [
+      'LLM missing wins over everything',
+      { llmReady: false, planPending: true, text: '' },
+      'Configure your LLM provider in Settings to chat',
+    ],
+    [
+      'extracting chip',
+      { attachments: [{ name: 'a', ocrPending: true }], planPending: true },
+      'Waiting for attachment text extraction…',
+    ],
     ['pending plan', { planPending: true }, 'Approve or cancel the proposed plan to continue'],
     ['blank text', { text: '   ' }, 'Type a message'],
     ['blank text with a chip', { text: '', attachments: [{ name: 'a' }] }, ''],
@@ -194,7 +255,9 @@ describe('chat request', () => {
     ['not sent with an agent attached', { agentIds: ['a'] }, undefined],
     ['not sent with auto-skill off', { autoSkillOn: false }, undefined],
   ])('auto-activated skill %s', (_n, over, want) => {
-    expect(buildChatRequest({ ...input, autoActivatedSkillId: 'auto-1', ...over }).autoSkill).toBe(want);
+    expect(buildChatRequest({ ...input, autoActivatedSkillId: 'auto-1', ...over }).autoSkill).toBe(
+      want,
+    );
   });
 
   it('build mode without a linked project sends no build mode and no project', () => {
@@ -205,18 +268,46 @@ describe('chat request', () => {
 });
 
 describe('gauge inputs', () => {
-  const base = { turns: [], draft: '', attachments: [], override: '', localRef: '', providerModel: 'gpt-4o', ratio: 1 };
+  const base = {
+    turns: [],
+    draft: '',
+    attachments: [],
+    override: '',
+    localRef: '',
+    providerModel: 'gpt-4o',
+    ratio: 1,
+  };
   it('estimates history plus draft plus chip text, calibrated by the ratio', () => {
-    const turns = [turn({ role: 'user', content: 'abcd' }), turn({ role: 'assistant', content: 'efgh' })];
+    const turns = [
+      turn({ role: 'user', content: 'abcd' }),
+      turn({ role: 'assistant', content: 'efgh' }),
+    ];
     // 3 + (4 + 1) + (4 + 1) + (4 + ceil(len("12345678\nxxxx") / 4) = 4) = 21
-    const g = gaugeInputs({ ...base, turns, draft: '12345678', attachments: [{ name: 'a', text: 'xxxx' }, { name: 'b' }] });
+    const g = gaugeInputs({
+      ...base,
+      turns,
+      draft: '12345678',
+      attachments: [{ name: 'a', text: 'xxxx' }, { name: 'b' }],
+    });
     expect(g.tokens).toBe(21);
-    expect(gaugeInputs({ ...base, turns, draft: '12345678', attachments: [{ name: 'a', text: 'xxxx' }], ratio: 2 }).tokens).toBe(42);
+    expect(
+      gaugeInputs({
+        ...base,
+        turns,
+        draft: '12345678',
+        attachments: [{ name: 'a', text: 'xxxx' }],
+        ratio: 2,
+      }).tokens,
+    ).toBe(42);
   });
 
   it.each([
     ['override wins without a local model', { override: 'gpt-4.1-mini' }, 'gpt-4.1-mini'],
-    ['a local model falls back to the provider model', { override: 'gpt-4.1-mini', localRef: 'llama' }, 'gpt-4o'],
+    [
+      'a local model falls back to the provider model',
+      { override: 'gpt-4.1-mini', localRef: 'llama' },
+      'gpt-4o',
+    ],
     ['no provider model', { providerModel: '' }, ''],
   ])('model id: %s', (_n, over, want) => {
     expect(gaugeInputs({ ...base, ...over }).modelId).toBe(want);
@@ -224,8 +315,18 @@ describe('gauge inputs', () => {
 
   it('uses the last reported window and sums usage', () => {
     const turns = [
-      turn({ role: 'assistant', content: 'a', promptEstimate: { tokens: 10, contextWindow: 32000 }, usage: { promptTokens: 5, completionTokens: 2, totalTokens: 7 } }),
-      turn({ role: 'assistant', content: 'b', promptEstimate: { tokens: 12, contextWindow: 0 }, usage: { promptTokens: 1, completionTokens: 1, totalTokens: 2 } }),
+      turn({
+        role: 'assistant',
+        content: 'a',
+        promptEstimate: { tokens: 10, contextWindow: 32000 },
+        usage: { promptTokens: 5, completionTokens: 2, totalTokens: 7 },
+      }),
+      turn({
+        role: 'assistant',
+        content: 'b',
+        promptEstimate: { tokens: 12, contextWindow: 0 },
+        usage: { promptTokens: 1, completionTokens: 1, totalTokens: 2 },
+      }),
     ];
     const g = gaugeInputs({ ...base, turns, providerModel: 'zzz-unknown' });
     // The latest estimate reports no window, so the table value of the model id applies.
@@ -241,18 +342,51 @@ describe('gauge inputs', () => {
 });
 
 describe('offered systems', () => {
-  const sys = (id: string, active?: boolean): SAPSystem => ({ id, name: id.toUpperCase(), ...(active === undefined ? {} : { active }) });
+  const sys = (id: string, active?: boolean): SAPSystem => ({
+    id,
+    name: id.toUpperCase(),
+    ...(active === undefined ? {} : { active }),
+  });
   const all = [sys('dev'), sys('qa'), sys('prd', false)];
   it('offers active systems before the first answer, connected ones after it', () => {
     expect(chatSystems(all, new Set(), false).map((s) => s.id)).toEqual(['dev', 'qa']);
     expect(chatSystems(all, new Set(['qa', 'prd']), true).map((s) => s.id)).toEqual(['qa']);
   });
   it('keeps stored ids in order, dropping those not offered', () => {
-    expect(attachedSystemIds(['qa', 'gone', 'dev'], [sys('dev'), sys('qa')])).toEqual(['qa', 'dev']);
+    expect(attachedSystemIds(['qa', 'gone', 'dev'], [sys('dev'), sys('qa')])).toEqual([
+      'qa',
+      'dev',
+    ]);
   });
   it('hints at connecting only when active systems exist but none is offered', () => {
     expect(noConnectedHint(all, [])).toBe('No connected SAP system — connect one in Settings');
     expect(noConnectedHint([sys('x', false)], [])).toBeUndefined();
     expect(noConnectedHint(all, [sys('dev')])).toBeUndefined();
+  });
+});
+
+describe('gauge figures kept between keystrokes', () => {
+  it('give the same tokens as estimating history and draft together', () => {
+    const turns = [
+      turn({ role: 'user', content: 'Grüße aus Köln' }),
+      turn({ role: 'assistant', content: '€ 42 — ok' }),
+    ];
+    const i = {
+      turns,
+      draft: 'naïve draft',
+      attachments: [{ name: 'a', text: 'x'.repeat(13) }],
+      override: '',
+      localRef: '',
+      providerModel: 'gpt-4o',
+      ratio: 1.3,
+    };
+    const whole = calibratedEstimate(
+      estimateTokens([
+        ...historyFrom(turns),
+        { role: 'user', content: `naïve draft\n${'x'.repeat(13)}` },
+      ]),
+      1.3,
+    );
+    expect(gaugeInputs({ ...i, figures: turnFigures(turns) }).tokens).toBe(whole);
   });
 });

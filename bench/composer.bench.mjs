@@ -1,0 +1,180 @@
+#!/usr/bin/env node
+// Key-to-frame latency of the composer with a 2,000-turn chat open, against an empty
+// chat, in headless Chromium. The harness page is the real application on the demo
+// bridge with a generated chat tree, built with Vite into a temporary directory.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const TURNS = 2000;
+const KEYS = 80;
+const repo = path.resolve(import.meta.dirname, '..');
+
+function chromiumPath() {
+  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      const p = execFileSync('which', [name], { encoding: 'utf8' }).trim();
+      if (p) return p;
+    } catch {
+      /* next */
+    }
+  }
+  throw new Error("Chromium not found: install Debian's `chromium` or set CHROMIUM");
+}
+
+const MAIN = `
+import { createRoot } from 'react-dom/client';
+import '${repo}/src/styles/index.css';
+import App from '${repo}/src/App';
+import { createDemoClient } from '${repo}/src/demoClient';
+import { readPageFlags } from '${repo}/src/frame/developerMode';
+
+const params = new URLSearchParams(location.search);
+const n = Number(params.get('turns') ?? '0');
+const turns = [];
+for (let i = 0; i < n; i++) {
+  const user = i % 2 === 0;
+  turns.push({
+    id: 't-' + i.toString(16).padStart(12, '0'),
+    role: user ? 'user' : 'assistant',
+    content: user
+      ? 'Question ' + i + ': how many company codes are in T001 on DEV?'
+      : '**Answer ' + i + ':** T001 holds 2 company codes.\\n\\n- 1000 Hamburg\\n- 1100 Berlin\\n\\nSee \`BUKRS\` for details.',
+  });
+}
+const client = createDemoClient(new URLSearchParams('demo=1'));
+const now = new Date().toISOString();
+client.savedChats = {
+  workspaces: [{ id: 'ws-bench', name: 'Workspace', createdAt: now, updatedAt: now,
+    chats: [{ id: 'chat-bench', title: 'Long chat', createdAt: now, updatedAt: now, turns }] }],
+  activeWorkspaceId: 'ws-bench',
+  activeChatId: 'chat-bench',
+};
+createRoot(document.getElementById('root')).render(<App client={client} flags={readPageFlags('?demo=1')} />);
+`;
+
+async function buildPage() {
+  // Inside the repository so that imports resolve against its node_modules.
+  const dir = mkdtempSync(path.join(repo, 'bench', '.composer-harness-'));
+  const out = path.join(dir, 'dist');
+  writeFileSync(
+    path.join(dir, 'index.html'),
+    '<!doctype html><html lang="en"><head><meta charset="UTF-8" /><title>composer bench</title></head><body><div id="root"></div><script type="module" src="./main.tsx"></script></body></html>',
+  );
+  writeFileSync(path.join(dir, 'main.tsx'), MAIN);
+  const { build } = await import('vite');
+  const { default: react } = await import('@vitejs/plugin-react');
+  await build({
+    root: dir,
+    configFile: false,
+    logLevel: 'silent',
+    base: './',
+    plugins: [react()],
+    build: { outDir: out, emptyOutDir: true },
+  });
+  const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.woff2': 'font/woff2',
+    '.svg': 'image/svg+xml',
+  };
+  const server = createServer((req, res) => {
+    const url = new URL(req.url ?? '/', 'http://x');
+    let file = path.join(out, decodeURIComponent(url.pathname));
+    if (!file.startsWith(out)) return res.writeHead(403).end();
+    if (existsSync(file) && statSync(file).isDirectory()) file = path.join(file, 'index.html');
+    if (!existsSync(file)) return res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
+    res.end(readFileSync(file));
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    async close() {
+      await new Promise((r) => server.close(r));
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+async function measure(browser, url, turns) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(`${url}?turns=${turns}`);
+  const input = page.getByRole('textbox', { name: 'Message the assistant' });
+  await input.waitFor({ timeout: 60_000 });
+  await page.waitForTimeout(500);
+  await input.click();
+  await page.evaluate(() => {
+    const el = document.getElementById('composer-input');
+    window.__lat = { frame: [], commit: [] };
+    el.addEventListener('keydown', (e) => {
+      const t0 = e.timeStamp;
+      // Committed: the controlled value holds the new character once React has flushed.
+      window.addEventListener(
+        'input',
+        () => queueMicrotask(() => window.__lat.commit.push(performance.now() - t0)),
+        { once: true },
+      );
+      // Frame: the first frame drawn after the key, and a task after it.
+      requestAnimationFrame(() => {
+        const ch = new MessageChannel();
+        ch.port1.onmessage = () => window.__lat.frame.push(performance.now() - t0);
+        ch.port2.postMessage(0);
+      });
+    });
+  });
+  const text = 'how many company codes are there in table T001 on the QA system today';
+  for (let i = 0; i < KEYS; i++) {
+    await page.keyboard.type(text[i % text.length]);
+    await page.waitForTimeout(30);
+  }
+  await page.waitForTimeout(200);
+  const lat = await page.evaluate(() => window.__lat);
+  const turnsMounted = await page.locator('.transcript__item').count();
+  await page.close();
+  // The first keys warm the JIT; they are left out.
+  return {
+    frame: median(lat.frame.slice(10)),
+    commit: median(lat.commit.slice(10)),
+    samples: lat.frame.length - 10,
+    turnsMounted,
+  };
+}
+
+const harness = await buildPage();
+const browser = await chromium.launch({
+  executablePath: chromiumPath(),
+  args: [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+});
+try {
+  const empty = await measure(browser, harness.url, 0);
+  const long = await measure(browser, harness.url, TURNS);
+  console.log(`composer key-to-frame latency (median of ${long.samples} keys):`);
+  console.log(
+    `  empty chat:       commit ${empty.commit.toFixed(2)} ms, next frame ${empty.frame.toFixed(1)} ms`,
+  );
+  console.log(
+    `  ${TURNS.toLocaleString()}-turn chat:  commit ${long.commit.toFixed(2)} ms, next frame ${long.frame.toFixed(1)} ms  (${long.turnsMounted} turns mounted)`,
+  );
+} finally {
+  await browser.close();
+  await harness.close();
+}

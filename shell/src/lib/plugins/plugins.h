@@ -1,0 +1,28 @@
+#pragma once
+// The plug-ins the shell registers, and the framework's own command groups.
+
+#include <memory>
+#include <vector>
+
+#include "platform/app.h"
+
+namespace tovi::plugins {
+
+// Framework commands: "event", "app", "window" (the parts the pages use).
+std::vector<std::unique_ptr<platform::Plugin>> core_plugins();
+
+// Registered by run, in this order.
+std::unique_ptr<platform::Plugin> shell_plugin();  // sidecar processes, the "_blank" link script
+std::unique_ptr<platform::Plugin> updater_plugin();
+std::unique_ptr<platform::Plugin> process_plugin();  // exit and restart
+std::unique_ptr<platform::Plugin> global_shortcut_plugin();
+
+// plugin:log|log; writes through the shell's log (lib/log).
+std::unique_ptr<platform::Plugin> log_plugin();
+
+// The script added to every page by the shell plug-in: a click on a link with
+// target "_blank" and an http, https, mailto or tel address is handed to
+// plugin:shell|open (which no page is granted) and its default action is cancelled.
+extern const char* const kBlankLinkScript;
+
+}  // namespace tovi::plugins

@@ -1,0 +1,368 @@
+#include "platform/linux/gtk_app.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tovi::platform::linux_backend {
+
+namespace {
+
+constexpr const char* kHandlerName = "tovi";
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+double ms_since_start() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+      .count();
+}
+
+// Resolves once the page has painted twice after load; its answer is the number of
+// elements the interface mounted under #root.
+constexpr const char* kFirstPaintProbe =
+    "return new Promise(function (r) { requestAnimationFrame(function () { "
+    "requestAnimationFrame(function () {"
+    " var root = document.getElementById('root'); r(root ? root.childElementCount : -1); }); }); "
+    "});";
+
+struct PaintProbe {
+  std::string url;
+};
+
+void first_paint_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PaintProbe> probe(static_cast<PaintProbe*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
+  if (error) {
+    g_error_free(error);
+    return;
+  }
+  int mounted = jsc_value_is_number(value) ? jsc_value_to_int32(value) : -1;
+  g_object_unref(value);
+  std::printf("tovi-shell: first paint %s %.1f ms root=%d\n", probe->url.c_str(), ms_since_start(),
+              mounted);
+  std::fflush(stdout);
+}
+
+struct MainTask {
+  std::function<void()> task;
+};
+
+gboolean run_main_task(gpointer data) {
+  std::unique_ptr<MainTask> task(static_cast<MainTask*>(data));
+  task->task();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- windows
+
+GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config, WebKitWebContext* context)
+    : Window(app, config.label), m_gtk_app(app) {
+  m_content = webkit_user_content_manager_new();
+  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                        "user-content-manager", m_content, nullptr));
+  webkit_user_content_manager_register_script_message_handler_with_reply(m_content, kHandlerName,
+                                                                         nullptr);
+  g_signal_connect(m_content, "script-message-with-reply-received::tovi",
+                   G_CALLBACK(on_message_with_reply), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(m_window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(m_window), static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  if (config.min_width > 0 || config.min_height > 0)
+    gtk_widget_set_size_request(m_window, static_cast<int>(config.min_width),
+                                static_cast<int>(config.min_height));
+  gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+GtkAppWindow::~GtkAppWindow() {
+  detach();
+  if (m_content) g_object_unref(m_content);
+}
+
+void GtkAppWindow::detach() {
+  if (m_content) g_signal_handlers_disconnect_by_data(m_content, this);
+  if (m_view) g_signal_handlers_disconnect_by_data(m_view, this);
+  if (m_window) g_signal_handlers_disconnect_by_data(m_window, this);
+  m_view = nullptr;
+  m_window = nullptr;
+}
+
+Status GtkAppWindow::show_impl() {
+  if (!m_window) return make_error("window is gone");
+  gtk_widget_show_all(m_window);
+  return {};
+}
+
+Status GtkAppWindow::hide_impl() {
+  if (!m_window) return make_error("window is gone");
+  gtk_widget_hide(m_window);
+  return {};
+}
+
+Status GtkAppWindow::focus_impl() {
+  if (!m_window) return make_error("window is gone");
+  gtk_window_present(GTK_WINDOW(m_window));
+  return {};
+}
+
+Status GtkAppWindow::close_impl() {
+  if (!m_window) return make_error("window is gone");
+  gtk_window_close(GTK_WINDOW(m_window));
+  return {};
+}
+
+Status GtkAppWindow::navigate_impl(const std::string& url) {
+  if (!m_view) return make_error("window is gone");
+  webkit_web_view_load_uri(m_view, url.c_str());
+  return {};
+}
+
+std::string GtkAppWindow::url_impl() const {
+  if (!m_view) return {};
+  const char* uri = webkit_web_view_get_uri(m_view);
+  return uri ? uri : "";
+}
+
+bool GtkAppWindow::visible_impl() const { return m_window && gtk_widget_get_visible(m_window); }
+
+void GtkAppWindow::eval_impl(const std::string& script) {
+  if (!m_view) return;
+  webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean GtkAppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<GtkAppWindow*>(self);
+  WindowEvent event(WindowEvent::Kind::kCloseRequested);
+  w->m_gtk_app.close_requested(*w, event);
+  return event.close_prevented() ? TRUE : FALSE;
+}
+
+void GtkAppWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<GtkAppWindow*>(self);
+  w->detach();
+  // Drops this window: nothing of it may be touched afterwards.
+  w->m_gtk_app.window_gone(w->label());
+}
+
+void GtkAppWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* w = static_cast<GtkAppWindow*>(self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    // A fresh secret for the coming document, injected into its top frame only.
+    std::string secret = w->m_gtk_app.begin_page(w->label());
+    webkit_user_content_manager_remove_all_scripts(w->m_content);
+    std::string source = w->m_gtk_app.page_scripts(secret);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(w->m_content, script);
+    webkit_user_script_unref(script);
+    w->m_first_paint_reported = false;
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    const char* uri = webkit_web_view_get_uri(view);
+    std::string url = uri ? uri : "";
+    // Ready marker for tests and benchmarks: the page has loaded.
+    std::printf("tovi-shell: page loaded %s %.1f ms\n", url.c_str(), ms_since_start());
+    std::fflush(stdout);
+    if (!w->m_first_paint_reported) {
+      w->m_first_paint_reported = true;
+      webkit_web_view_call_async_javascript_function(view, kFirstPaintProbe, -1, nullptr, nullptr,
+                                                     nullptr, nullptr, first_paint_done,
+                                                     new PaintProbe{url});
+    }
+  }
+}
+
+gboolean GtkAppWindow::on_message_with_reply(WebKitUserContentManager*, JSCValue* value,
+                                             WebKitScriptMessageReply* reply, gpointer self) {
+  auto* w = static_cast<GtkAppWindow*>(self);
+  Invocation call;
+  call.window_label = w->label();
+  // The URL is the shell's own view of the page, never what the page says.
+  call.page_url = w->url();
+  std::string secret;
+  bool well_formed = false;
+  if (jsc_value_is_object(value)) {
+    char* text = jsc_value_to_json(value, 0);
+    if (text) {
+      Json message = Json::parse(text, nullptr, false);
+      g_free(text);
+      if (message.is_object() && message.contains("secret") && message["secret"].is_string() &&
+          message.contains("cmd") && message["cmd"].is_string()) {
+        secret = message["secret"].get<std::string>();
+        call.command = message["cmd"].get<std::string>();
+        call.args = message.contains("args") ? message["args"] : Json::object();
+        well_formed = true;
+      }
+    }
+  }
+  if (!well_formed) {
+    webkit_script_message_reply_return_error_message(reply, "malformed native call");
+    return TRUE;
+  }
+  JSCContext* context = jsc_value_get_context(value);
+  w->m_gtk_app.invoke_from_page(std::move(call), secret, [&](const CommandOutcome& outcome) {
+    if (outcome.kind() == CommandOutcome::Kind::kResolved) {
+      std::string json = outcome.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+      JSCValue* answer = jsc_value_new_string(context, json.c_str());
+      webkit_script_message_reply_return_value(reply, answer);
+      g_object_unref(answer);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, outcome.message().c_str());
+    }
+  });
+  return TRUE;
+}
+
+void GtkAppWindow::on_web_process_terminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer self) {
+  auto* w = static_cast<GtkAppWindow*>(self);
+  std::fprintf(stderr, "tovi-shell: web process of window %s ended (reason %d)\n",
+               w->label().c_str(), static_cast<int>(reason));
+}
+
+// ---------------------------------------------------------------- application
+
+GtkApp::GtkApp(AppSpec spec) : App(std::move(spec)) {}
+
+GtkApp::~GtkApp() {
+  if (m_indicator) g_object_unref(m_indicator);
+  if (m_context) g_object_unref(m_context);
+  if (!m_icon_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_icon_dir, ec);
+  }
+}
+
+void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::optional<Asset> asset;
+  // Only the host of the asset origin is served.
+  std::string prefix = std::string(kAssetOrigin) + "/";
+  if (uri && path && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0 && app->assets())
+    asset = app->assets()->get(path);
+  if (!asset) {
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path ? path : "");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* bytes = new std::string(std::move(asset->bytes));
+  GBytes* data = g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
+
+Status GtkApp::create_window_impl(const WindowConfig& config) {
+  auto window = std::make_unique<GtkAppWindow>(*this, config, m_context);
+  GtkAppWindow& ref = *window;
+  adopt_window(std::move(window));
+  gtk_widget_show_all(ref.widget());
+  return ref.navigate(config.url);
+}
+
+int GtkApp::run_loop_impl() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "error while running %s application: cannot open a display\n",
+                 product_name().c_str());
+    return 101;
+  }
+  m_context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(m_context, std::string(kAssetScheme).c_str(), serve_asset,
+                                         this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security,
+                                                        std::string(kAssetScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              std::string(kAssetScheme).c_str());
+
+  post_to_main_impl([this] { loop_started(); });
+  m_loop_running = true;
+  gtk_main();
+  m_loop_running = false;
+  // Leaving: destroy what is left, so every window reports its destruction.
+  for (Window* w : windows()) {
+    auto* gw = static_cast<GtkAppWindow*>(w);
+    if (gw->widget()) gtk_widget_destroy(gw->widget());
+  }
+  return requested_exit_code();
+}
+
+void GtkApp::request_exit_impl(int) {
+  post_to_main_impl([] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+void GtkApp::post_to_main_impl(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_main_task, new MainTask{std::move(task)}, nullptr);
+}
+
+Result<std::filesystem::path> GtkApp::data_home_impl() const {
+  const char* dir = g_get_user_data_dir();
+  if (!dir || !*dir) return make_error("no user data directory");
+  return std::filesystem::path(dir);
+}
+
+Result<std::filesystem::path> GtkApp::executable_path_impl() const {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return make_error("resolve executable: " + ec.message());
+  return path;
+}
+
+// A development build keeps its resources beside the executable.
+Result<std::filesystem::path> GtkApp::resource_dir_impl() const {
+  auto exe = executable_path_impl();
+  if (!exe) return Error{exe.error()};
+  if (!exe.value().has_parent_path()) return make_error("executable has no folder");
+  return exe.value().parent_path();
+}
+
+void GtkApp::emit_impl(Window& window, const std::string& event, const Json& payload) {
+  auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  window.eval("window.__TOVI_NATIVE__ && window.__TOVI_NATIVE__.__dispatch(" + dump(Json(event)) +
+              ", " + dump(payload) + ");");
+}
+
+void GtkApp::relaunch_impl() {
+  auto exe = executable_path_impl();
+  if (!exe) {
+    std::fprintf(stderr, "tovi-shell: cannot restart: %s\n", exe.error().c_str());
+    return;
+  }
+  std::string path = exe.value().string();
+  if (!m_icon_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_icon_dir, ec);  // exec skips the destructor
+  }
+  char* argv[] = {path.data(), nullptr};
+  std::fflush(nullptr);
+  execv(path.c_str(), argv);
+  std::fprintf(stderr, "tovi-shell: cannot restart: %s\n", std::strerror(errno));
+}
+
+}  // namespace tovi::platform::linux_backend

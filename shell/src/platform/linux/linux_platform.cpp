@@ -1,2 +1,0 @@
-// Linux backend of the platform layer.
-namespace tovi::linux_backend {}

@@ -1,0 +1,140 @@
+// Tools through posix_spawnp (search path, argument vector); listener
+// ownership from /proc/net/tcp{,6} inodes matched against /proc/<pid>/fd.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/process_tools.h"
+
+extern char** environ;
+
+namespace tovi::platform {
+namespace {
+
+Result<pid_t> spawn_tool(const std::string& tool, const std::vector<std::string>& args,
+                         int stdout_fd) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(tool.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (stdout_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return make_error(tool + ": " + std::strerror(rc));
+  return pid;
+}
+
+void reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Inodes of the sockets listening on `port` at an address that accepts
+// connections to 127.0.0.1: the loopback itself, any address, or their IPv6 forms.
+std::set<std::string> listening_inodes(std::uint16_t port) {
+  static const std::set<std::string> kLocal4 = {"0100007F", "00000000"};
+  static const std::set<std::string> kLocal6 = {"00000000000000000000000000000000",
+                                                "0000000000000000FFFF00000100007F"};
+  char port_hex[8];
+  std::snprintf(port_hex, sizeof port_hex, "%04X", port);
+  std::set<std::string> inodes;
+  for (const char* file : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string sl, local, remote, state, queues, timer, retr, uid, timeout, inode;
+      fields >> sl >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >>
+          inode;
+      if (state != "0A") continue;  // LISTEN
+      auto colon = local.find(':');
+      if (colon == std::string::npos || local.substr(colon + 1) != port_hex) continue;
+      const auto& allowed = (local.size() > 14) ? kLocal6 : kLocal4;
+      if (!allowed.count(local.substr(0, colon))) continue;
+      inodes.insert(inode);
+    }
+  }
+  return inodes;
+}
+
+class LinuxProcessTools final : public ProcessTools {
+ protected:
+  Result<std::string> run_capture_impl(const std::string& tool,
+                                       const std::vector<std::string>& args) override {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return make_error(std::string("pipe: ") + std::strerror(errno));
+    auto pid = spawn_tool(tool, args, fds[1]);
+    ::close(fds[1]);
+    if (!pid.ok()) {
+      ::close(fds[0]);
+      return make_error(pid.error());
+    }
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    reap(pid.value());
+    return out;
+  }
+
+  Status run_wait_impl(const std::string& tool, const std::vector<std::string>& args) override {
+    auto pid = spawn_tool(tool, args, -1);
+    if (!pid.ok()) return make_error(pid.error());
+    reap(pid.value());
+    return {};
+  }
+
+  bool port_listener_is_impl(int pid, std::uint16_t port) override {
+    auto inodes = listening_inodes(port);
+    if (inodes.empty() || pid <= 0) return false;
+    std::set<std::string> owned;
+    std::error_code ec;
+    std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      auto target = std::filesystem::read_symlink(it->path(), ec);
+      if (ec) {
+        ec.clear();
+        continue;
+      }
+      const std::string t = target.string();
+      if (t.rfind("socket:[", 0) == 0 && t.back() == ']') owned.insert(t.substr(8, t.size() - 9));
+    }
+    for (const auto& inode : inodes) {
+      if (!owned.count(inode)) return false;
+    }
+    return true;
+  }
+
+  int own_pid_impl() const override { return static_cast<int>(::getpid()); }
+};
+
+}  // namespace
+
+std::unique_ptr<ProcessTools> make_process_tools() { return std::make_unique<LinuxProcessTools>(); }
+
+}  // namespace tovi::platform
