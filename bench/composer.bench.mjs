@@ -67,14 +67,19 @@ async function buildPage() {
   writeFileSync(path.join(dir, 'main.tsx'), MAIN);
   const { build } = await import('vite');
   const { default: react } = await import('@vitejs/plugin-react');
-  await build({
-    root: dir,
-    configFile: false,
-    logLevel: 'silent',
-    base: './',
-    plugins: [react()],
-    build: { outDir: out, emptyOutDir: true },
-  });
+  try {
+    await build({
+      root: dir,
+      configFile: false,
+      logLevel: 'silent',
+      base: './',
+      plugins: [react()],
+      build: { outDir: out, emptyOutDir: true },
+    });
+  } catch (e) {
+    rmSync(dir, { recursive: true, force: true });
+    throw e;
+  }
   const types = {
     '.html': 'text/html',
     '.js': 'text/javascript',
@@ -152,19 +157,20 @@ async function measure(browser, url, turns) {
 }
 
 const harness = await buildPage();
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  args: [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+let browser;
 try {
+  browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
   const empty = await measure(browser, harness.url, 0);
   const long = await measure(browser, harness.url, TURNS);
   console.log(`composer key-to-frame latency (median of ${long.samples} keys):`);
@@ -175,6 +181,6 @@ try {
     `  ${TURNS.toLocaleString()}-turn chat:  commit ${long.commit.toFixed(2)} ms, next frame ${long.frame.toFixed(1)} ms  (${long.turnsMounted} turns mounted)`,
   );
 } finally {
-  await browser.close();
+  await browser?.close();
   await harness.close();
 }

@@ -37,6 +37,13 @@ async function send(page: Page, text: string) {
   await composer(page).press('Enter');
 }
 
+async function expectNoAxeViolations(page: Page) {
+  const results = await new AxeBuilder({ page }).include('.chat-view').analyze();
+  expect(
+    results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
+  ).toEqual([]);
+}
+
 async function waitForAnswer(page: Page, count = 1) {
   await expect
     .poll(() => transcript(page).getByText('T001 has 2 company codes.').count(), {
@@ -81,10 +88,15 @@ describe('a conversation in the demo', () => {
       transcript(page).getByText('How many company codes are in T001?').count(),
     ).resolves.toBe(1);
 
-    const results = await new AxeBuilder({ page }).include('.chat-view').analyze();
-    expect(
-      results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
-    ).toEqual([]);
+    await expectNoAxeViolations(page);
+    // The composer's menus, opened.
+    await page.getByRole('button', { name: 'Add to chat' }).click();
+    await page.getByRole('dialog', { name: 'Add to chat' }).waitFor();
+    await expectNoAxeViolations(page);
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Model' }).click();
+    await page.getByRole('listbox', { name: 'Chat model' }).waitFor();
+    await expectNoAxeViolations(page);
     await page.close();
   });
 
@@ -206,10 +218,7 @@ describe('side panes', () => {
     await pane.getByRole('button', { name: 'Apply to spec' }).click();
     await pane.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
 
-    const results = await new AxeBuilder({ page }).include('.chat-view').analyze();
-    expect(
-      results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
-    ).toEqual([]);
+    await expectNoAxeViolations(page);
     await page.close();
   });
 });

@@ -149,6 +149,34 @@ describe('settings in the demo', () => {
     await page.close();
   });
 
+  it('every section passes the accessibility check', async () => {
+    const page = await fresh('?demo=1&update=1');
+    const found: string[] = [];
+    for (const name of [
+      'AI Providers',
+      'SAP Connections',
+      'Connectors',
+      'Models',
+      'Chat',
+      'Appearance',
+      'Web Search',
+      'Updates',
+      'Developer',
+    ]) {
+      await section(page, name).click();
+      if (name === 'SAP Connections') {
+        await page.getByRole('button', { name: 'select DR for connection' }).click();
+        await page.getByText('Advanced connection settings').click();
+      }
+      const axe = await new AxeBuilder({ page }).include('.settings').analyze();
+      for (const v of axe.violations) {
+        if (v.impact === 'critical' || v.impact === 'serious') found.push(`${name}: ${v.id}`);
+      }
+    }
+    expect(found).toEqual([]);
+    await page.close();
+  });
+
   it('shows the Updates section only in the demo update mode', async () => {
     const plain = await fresh();
     await expect(section(plain, 'Updates').count()).resolves.toBe(0);

@@ -360,6 +360,31 @@ describe('status and events', () => {
     expect(stub.fns.probeReadiness).toHaveBeenCalledTimes(2);
   });
 
+  it('a readiness probe that fails keeps the last answer on screen beside the error', async () => {
+    let fail = false;
+    const stub = stubClient({
+      probeReadiness: async () => {
+        if (fail) throw new TypeError('Failed to fetch');
+        return {
+          overall: 'warn',
+          message: 'SAP not connected',
+          checks: [{ id: 'sap', label: 'SAP system', status: 'fail', message: 'No system' }],
+        };
+      },
+    });
+    await boot(stub);
+    expect(screen.getByRole('button', { name: 'Readiness: 1 to fix' })).toBeInTheDocument();
+    fail = true;
+    stub.emit({ kind: 'state', state: { ...STATE.engine, state: 'restarting' } });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Readiness: 1 to fix' }));
+    const popover = screen.getByRole('dialog', { name: 'Readiness' });
+    expect(popover).toHaveTextContent('Failed to fetch');
+    expect(popover).toHaveTextContent('SAP system (fail)');
+  });
+
   it('a connect in the settings runs the start-up loading again on the same socket', async () => {
     const stub = stubClient();
     await boot(stub);

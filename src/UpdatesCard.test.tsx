@@ -1,10 +1,11 @@
-import { render, screen, waitFor } from '@testing-library/react';
+import { act, render, renderHook, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { UpdatesCard } from './UpdatesCard';
 import {
   demoTransport,
   isDemoUpdate,
+  nextAutoCheckDelay,
   updateRequestHeaders,
   useUpdater,
   type UpdaterTransport,
@@ -47,6 +48,9 @@ describe('updater', () => {
     expect(
       await screen.findByRole('checkbox', { name: 'Check for updates automatically' }),
     ).toBeChecked();
+    // The check at open.
+    expect(await screen.findByText('Version 0.0.0-demo is available.')).toBeInTheDocument();
+    expect(check).toHaveBeenCalledWith('');
 
     await user.type(screen.getByLabelText(/Private-channel token/), 'priv-token');
     await user.click(screen.getByRole('button', { name: 'Save token' }));
@@ -72,5 +76,75 @@ describe('updater', () => {
     render(<Host transport={t} />);
     await userEvent.setup().click(await screen.findByRole('button', { name: 'Check for updates' }));
     expect(await screen.findByText('Update check failed: manifest: 404')).toBeInTheDocument();
+  });
+});
+
+describe('automatic update checks', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  const HOUR = 60 * 60 * 1000;
+
+  it.each([
+    [0, 6 * HOUR],
+    [1, 60_000],
+    [2, 120_000],
+    [3, 240_000],
+    [4, 300_000],
+    [12, 300_000],
+  ])('after %i failures in a row the next check waits %i ms', (failures, ms) => {
+    expect(nextAutoCheckDelay(failures)).toBe(ms);
+  });
+
+  function transport(enabled: boolean, results: boolean[]) {
+    const t = demoTransport();
+    t.getEnabled = async () => enabled;
+    const check = vi.fn(async () => {
+      if (results.shift() === false) throw new Error('offline');
+      return null;
+    });
+    t.check = check;
+    return { t, check };
+  }
+  const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+  it('checks at open, backs off after failures and waits 6 hours after a success', async () => {
+    vi.useFakeTimers();
+    const { t, check } = transport(true, [false, false, false, true]);
+    const { result } = renderHook(() => useUpdater({ transport: t }));
+    await advance(0);
+    expect(check).toHaveBeenCalledTimes(1);
+    expect(result.current?.status).toEqual({ kind: 'error', message: 'offline' });
+    await advance(59_999);
+    expect(check).toHaveBeenCalledTimes(1);
+    await advance(1);
+    expect(check).toHaveBeenCalledTimes(2);
+    await advance(120_000);
+    expect(check).toHaveBeenCalledTimes(3);
+    await advance(240_000);
+    expect(check).toHaveBeenCalledTimes(4);
+    expect(result.current?.status).toEqual({ kind: 'current' });
+    await advance(6 * HOUR - 1);
+    expect(check).toHaveBeenCalledTimes(4);
+    await advance(1);
+    expect(check).toHaveBeenCalledTimes(5);
+  });
+
+  it('never checks on its own while switched off, and stops when switched off', async () => {
+    vi.useFakeTimers();
+    const off = transport(false, []);
+    const a = renderHook(() => useUpdater({ transport: off.t }));
+    await advance(7 * HOUR);
+    expect(off.check).not.toHaveBeenCalled();
+    a.unmount();
+
+    const on = transport(true, [false]);
+    const b = renderHook(() => useUpdater({ transport: on.t }));
+    await advance(0);
+    expect(on.check).toHaveBeenCalledTimes(1);
+    act(() => b.result.current!.setEnabled(false));
+    await advance(7 * HOUR);
+    expect(on.check).toHaveBeenCalledTimes(1);
   });
 });

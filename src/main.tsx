@@ -6,8 +6,14 @@ import App from './App';
 import { markMounted, showBootFailure, watchBoot } from './frame/bootCheck';
 import { readPageFlags } from './frame/developerMode';
 import { Splash } from './frame/Splash';
+import { hasNativeBridge } from './native';
 
 // The theme was applied before the first paint by the inline script of index.html.
+
+// Inside the desktop shell the boot splash always turns, whatever the motion preference:
+// it is the only sign that the shell is still bringing the bridge up.
+if (readPageFlags(location.search).desktop || hasNativeBridge())
+  document.documentElement.dataset.shell = 'desktop';
 
 function Mounted({ children }: { children: ReactNode }) {
   useEffect(() => markMounted(), []);

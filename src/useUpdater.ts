@@ -49,6 +49,15 @@ export interface UseUpdaterResult {
 export const UPDATE_ENABLED_KEY = 'update-enabled';
 export const UPDATE_TOKEN_KEY = 'update-token';
 export const UPDATE_TIMEOUT_MS = 30_000;
+export const AUTO_CHECK_INTERVAL_MS = 6 * 60 * 60 * 1000;
+export const AUTO_RETRY_FIRST_MS = 60_000;
+export const AUTO_RETRY_MAX_MS = 5 * 60 * 1000;
+
+/** Delay before the next automatic check, after `failures` failed checks in a row. */
+export function nextAutoCheckDelay(failures: number): number {
+  if (failures <= 0) return AUTO_CHECK_INTERVAL_MS;
+  return Math.min(AUTO_RETRY_FIRST_MS * 2 ** (failures - 1), AUTO_RETRY_MAX_MS);
+}
 
 /** Both page parameters `demo` and `update` choose the network-free demo transport. */
 export function isDemoUpdate(search: string = globalThis.location?.search ?? ''): boolean {
@@ -167,6 +176,8 @@ export function useUpdater(
   const [status, setStatus] = useState<UpdateStatus>({ kind: 'idle' });
   const [enabled, setEnabledState] = useState(true);
   const [tokenSet, setTokenSet] = useState(false);
+  // Automatic checks wait for the stored preference, so a disabled updater never checks.
+  const [prefsRead, setPrefsRead] = useState(false);
   const busy = useRef(false);
 
   useEffect(() => {
@@ -175,7 +186,8 @@ export function useUpdater(
     transport
       .getEnabled()
       .then((v) => alive && setEnabledState(v))
-      .catch(() => {});
+      .catch(() => {})
+      .finally(() => alive && setPrefsRead(true));
     transport
       .getToken()
       .then((t) => alive && setTokenSet(t !== ''))
@@ -211,19 +223,46 @@ export function useUpdater(
     setTokenSet(false);
   }, [transport]);
 
-  const check = useCallback(async () => {
-    if (!transport || busy.current) return;
+  /** True when the check succeeded, false when it failed, null when another one was running. */
+  const runCheck = useCallback(async (): Promise<boolean | null> => {
+    if (!transport || busy.current) return null;
     busy.current = true;
     setStatus({ kind: 'checking' });
     try {
       const update = await transport.check(await transport.getToken());
       setStatus(update ? { kind: 'available', update } : { kind: 'current' });
+      return true;
     } catch (err) {
       setStatus({ kind: 'error', message: message(err) });
+      return false;
     } finally {
       busy.current = false;
     }
   }, [transport]);
+
+  const check = useCallback(async () => {
+    await runCheck();
+  }, [runCheck]);
+
+  // At open and every 6 hours while automatic checks are on; after a failure sooner, backing off.
+  useEffect(() => {
+    if (!transport || !prefsRead || !enabled) return;
+    let alive = true;
+    let failures = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const tick = async () => {
+      const ok = await runCheck();
+      if (!alive) return;
+      if (ok === true) failures = 0;
+      else if (ok === false) failures += 1;
+      timer = setTimeout(() => void tick(), nextAutoCheckDelay(failures));
+    };
+    void tick();
+    return () => {
+      alive = false;
+      clearTimeout(timer);
+    };
+  }, [transport, prefsRead, enabled, runCheck]);
 
   const statusRef = useRef(status);
   statusRef.current = status;

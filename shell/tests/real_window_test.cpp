@@ -191,6 +191,20 @@ std::map<std::string, int> menu_items(GDBusConnection* bus, const std::string& d
   return out;
 }
 
+// A fresh folder, removed however the test ends.
+struct TempDir {
+  explicit TempDir(const std::string& name)
+      : path(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
 bool running(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string pid_text, comm, state;
@@ -201,9 +215,8 @@ bool running(pid_t pid) {
 TEST(RealWindowPort7878, RendersTheEmbeddedInterfaceAndQuitsFromTheTray) {
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "needs an X display (run under shell/tests/session.sh)";
-  fs::path dir = fs::temp_directory_path() / ("tovi-window-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  TempDir temp("tovi-window");
+  const fs::path& dir = temp.path;
   // The shell starts the bridge from beside its own executable: a stand-in that
   // never opens the port keeps the window on the embedded interface.
   fs::copy_file(TOVI_SHELL_EXE, dir / "tovi-shell");
@@ -274,7 +287,6 @@ TEST(RealWindowPort7878, RendersTheEmbeddedInterfaceAndQuitsFromTheTray) {
   }
   std::ifstream log(dir / "data" / "dev.tovi.desktop" / "logs" / "tovi.log");
   EXPECT_TRUE(log.good()) << "the log file exists under the application-data folder";
-  fs::remove_all(dir);
 }
 
 // Without a bridge beside it the shell shows its boot-error page; that page's
@@ -282,23 +294,23 @@ TEST(RealWindowPort7878, RendersTheEmbeddedInterfaceAndQuitsFromTheTray) {
 TEST(RealWindowPort7878, BootErrorPageRestartsTheShell) {
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "needs an X display (run under shell/tests/session.sh)";
-  fs::path dir = fs::temp_directory_path() / ("tovi-boot-page-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  TempDir temp("tovi-boot-page");
+  const fs::path& dir = temp.path;
   fs::copy_file(TOVI_SHELL_EXE, dir / "tovi-shell");
 
   ShellProcess shell(dir / "tovi-shell", dir / "data");
   ASSERT_FALSE(
       shell.wait_for_line("tovi-shell: first paint data:text/html;charset=utf-8,").empty());
   // Focus the window and press the page's only button from the keyboard.
-  int rc = std::system(
-      "w=$(xdotool search --name '^tovi$' | head -1) && xdotool windowfocus --sync \"$w\" && "
-      "xdotool key Tab space");
+  // Only this shell's window: other suites may show windows on the same display.
+  std::string press =
+      "w=$(xdotool search --sync --onlyvisible --pid " + std::to_string(shell.pid()) +
+      " | head -1) && xdotool windowfocus --sync \"$w\" && xdotool key --window \"$w\" Tab space";
+  int rc = std::system(press.c_str());
   ASSERT_EQ(rc, 0);
   // The same process (exec keeps the pid) starts over and fails to boot again.
   EXPECT_FALSE(
       shell.wait_for_line("tovi-shell: first paint data:text/html;charset=utf-8,").empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cpp_literal.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,23 +41,6 @@ std::string compress(const std::string& input) {
   }
   out.resize(size);
   return out;
-}
-
-std::string cpp_string(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -108,8 +93,8 @@ int main(int argc, char** argv) {
       << "namespace tovi::assets {\n\n"
       << "namespace {\nconstexpr RawEntry kEntries[] = {\n";
   for (const auto& e : entries)
-    cpp << "    {" << cpp_string(e.key) << ", " << e.offset << ", " << e.size << ", " << e.raw_size
-        << "},\n";
+    cpp << "    {" << cpp_string_literal(e.key) << ", " << e.offset << ", " << e.size << ", "
+        << e.raw_size << "},\n";
   if (entries.empty()) cpp << "    {\"\", 0, 0, 0},\n";
   cpp << "};\n}  // namespace\n\n"
       << "std::span<const RawEntry> raw_entries() { return {kEntries, " << entries.size()

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "cpp_literal.h"
+
 using nlohmann::json;
 
 namespace {
@@ -29,23 +31,6 @@ json read_json(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
   return json::parse(in);
-}
-
-std::string q(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 std::string kebab(std::string s) {
@@ -100,7 +85,7 @@ class Resolver {
 
 std::string list(const std::vector<std::string>& items) {
   std::string out = "{";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + q(items[i]);
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + cpp_string_literal(items[i]);
   return out + "}";
 }
 
@@ -192,19 +177,24 @@ int main(int argc, char** argv) try {
   const json& win = cfg.at("app").at("windows");
   body << "constexpr RawWindow kWindows[] = {\n";
   for (const auto& w : win)
-    body << "    {" << q(w.at("label")) << ", " << q(w.at("url")) << ", " << q(w.at("title"))
-         << ", " << w.at("width").get<double>() << ", " << w.at("height").get<double>() << ", "
-         << w.at("minWidth").get<double>() << ", " << w.at("minHeight").get<double>() << "},\n";
+    body << "    {" << cpp_string_literal(w.at("label")) << ", " << cpp_string_literal(w.at("url"))
+         << ", " << cpp_string_literal(w.at("title")) << ", " << w.at("width").get<double>() << ", "
+         << w.at("height").get<double>() << ", " << w.at("minWidth").get<double>() << ", "
+         << w.at("minHeight").get<double>() << "},\n";
   body << "};\n";
   const json& upd = cfg.at("plugins").at("updater");
   const json& csp = cfg.at("app").at("security").at("csp");
-  body << "constexpr RawConfig kConfig{" << q(cfg.at("productName")) << ", " << q(cfg.at("version"))
-       << ", " << q(cfg.at("identifier")) << ", " << q(cfg.at("build").at("devUrl")) << ", "
-       << q(cfg.at("build").at("frontendDist")) << ", " << (csp.is_null() ? "nullptr" : q(csp))
-       << ", " << (cfg.at("app").at("globalPageApi").get<bool>() ? "true" : "false") << ", "
-       << q(cfg.at("package").at("authors")) << ", " << q(cfg.at("package").at("description"))
-       << ", " << q(cfg.at("package").at("targetName")) << ", " << q(upd.at("pubkey")) << ", "
-       << q(upd.at("windows").at("installMode")) << "};\n";
+  body << "constexpr RawConfig kConfig{" << cpp_string_literal(cfg.at("productName")) << ", "
+       << cpp_string_literal(cfg.at("version")) << ", " << cpp_string_literal(cfg.at("identifier"))
+       << ", " << cpp_string_literal(cfg.at("build").at("devUrl")) << ", "
+       << cpp_string_literal(cfg.at("build").at("frontendDist")) << ", "
+       << (csp.is_null() ? "nullptr" : cpp_string_literal(csp)) << ", "
+       << (cfg.at("app").at("globalPageApi").get<bool>() ? "true" : "false") << ", "
+       << cpp_string_literal(cfg.at("package").at("authors")) << ", "
+       << cpp_string_literal(cfg.at("package").at("description")) << ", "
+       << cpp_string_literal(cfg.at("package").at("targetName")) << ", "
+       << cpp_string_literal(upd.at("pubkey")) << ", "
+       << cpp_string_literal(upd.at("windows").at("installMode")) << "};\n";
   std::string icons = e.strings(strings_of(cfg.at("bundle").at("icon")));
   std::string bins = e.strings(strings_of(cfg.at("bundle").at("externalBin")));
   std::string endpoints = e.strings(strings_of(upd.at("endpoints")));
@@ -214,10 +204,11 @@ int main(int argc, char** argv) try {
   for (const auto& [mkey, m] : r.manifests) {
     mkeys.push_back(mkey);
     for (const auto& [id, p] : m.permissions)
-      perms << "    {" << q(mkey) << ", " << q(id) << ", " << e.strings(p.allow) << ", "
-            << e.strings(p.deny) << "},\n";
+      perms << "    {" << cpp_string_literal(mkey) << ", " << cpp_string_literal(id) << ", "
+            << e.strings(p.allow) << ", " << e.strings(p.deny) << "},\n";
     for (const auto& [id, members] : m.sets)
-      sets << "    {" << q(mkey) << ", " << q(id) << ", " << e.strings(members) << "},\n";
+      sets << "    {" << cpp_string_literal(mkey) << ", " << cpp_string_literal(id) << ", "
+           << e.strings(members) << "},\n";
   }
   std::string mkey_span = e.strings(mkeys);
 
@@ -225,9 +216,10 @@ int main(int argc, char** argv) try {
   for (const auto& cap : caps) {
     std::vector<std::string> urls;
     if (cap.contains("remote")) urls = strings_of(cap["remote"].at("urls"));
-    capsrc << "    {" << q(cap.at("identifier")) << ", " << e.strings(strings_of(cap.at("windows")))
-           << ", " << (cap.value("local", false) ? "true" : "false") << ", " << e.strings(urls)
-           << ", " << e.strings(strings_of(cap.at("permissions"))) << "},\n";
+    capsrc << "    {" << cpp_string_literal(cap.at("identifier")) << ", "
+           << e.strings(strings_of(cap.at("windows"))) << ", "
+           << (cap.value("local", false) ? "true" : "false") << ", " << e.strings(urls) << ", "
+           << e.strings(strings_of(cap.at("permissions"))) << "},\n";
   }
   auto table = [&](const std::map<std::string, std::vector<Resolved>>& t) {
     std::ostringstream out;
@@ -236,8 +228,9 @@ int main(int argc, char** argv) try {
       for (const auto& entry : entries) {
         auto& span = window_sets[entry.windows];
         if (span.empty()) span = e.strings(entry.windows);
-        out << "    {" << q(key) << ", " << (entry.url.empty() ? "nullptr" : q(entry.url)) << ", "
-            << span << "},\n";
+        out << "    {" << cpp_string_literal(key) << ", "
+            << (entry.url.empty() ? "nullptr" : cpp_string_literal(entry.url)) << ", " << span
+            << "},\n";
       }
     return out.str();
   };

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Attachment, ChatTree, ChatTurn, FileSettings, OCRTextResult } from '../api';
 import { FakeBridgeClient } from '../fakeBridge';
 import { OverlayProvider, ToastProvider } from '../kit';
-import { ChatView } from './ChatView';
+import { ChatView, draftAfterSend } from './ChatView';
 import { useChatStreams } from './streams';
 
 function deferred<T>() {
@@ -170,6 +170,17 @@ describe('sending', () => {
         ['assistant', 'T001 has 2 company codes.'],
       ]),
     );
+  });
+});
+
+describe('draft after a send', () => {
+  it.each([
+    ['unchanged draft empties', 'hello', 'hello', ''],
+    ['typing after it keeps the new words', 'hello and more', 'hello', 'and more'],
+    ['a rewritten draft stays whole', 'something else', 'hello', 'something else'],
+    ['a prefilled draft that replaced it stays', 'seed text', '', 'seed text'],
+  ])('%s', (_n, draft, sent, want) => {
+    expect(draftAfterSend(draft, sent)).toBe(want);
   });
 });
 

@@ -31,7 +31,7 @@ describe('LoginLogDownloadButton', () => {
     release();
     await waitFor(() => expect(names).toEqual(['sys-dr-login.log']));
     expect(await blobs[0]!.text()).toContain('=== attempt demo BEGIN ===');
-    expect(screen.getByRole('button', { name: 'Download login log' })).toBeEnabled();
+    expect(await screen.findByRole('button', { name: 'Download login log' })).toBeEnabled();
   });
 
   it.each([

@@ -124,7 +124,7 @@ import type { FakeBridgeOptions } from './options';
 import * as projects from './projects';
 import type { FakeState } from './state';
 import * as uploads from './uploads';
-import { clone } from './util';
+import { clone, PAGE_LOADED_AT } from './util';
 
 /** Copies a nested option group but keeps its error object itself: clones lose the error class. */
 function withError<T extends object, K extends keyof T>(
@@ -187,7 +187,7 @@ export class FakeBridgeClient implements Client, FakeState {
   lastMindPin: string | null = null;
   lastMindUnpin: string | null = null;
   mindCleared = false;
-  loadedAt = Date.now();
+  loadedAt = PAGE_LOADED_AT;
 
   notes: NoteSummary[];
 
@@ -206,7 +206,7 @@ export class FakeBridgeClient implements Client, FakeState {
     this.savedChats = clone(this.opts.chats) ?? seedChatTree();
     this.installedModels = new Set(this.opts.modelsInstalled ?? []);
     this.ocrEnabled = this.savedSettings.ocr?.enabled === true;
-    this.notes = clone(this.opts.notes?.summaries ?? notes.demoNoteSummaries());
+    this.notes = notes.initialNotes(this.opts.notes?.summaries);
     const seeded = dash.seedDashboards();
     this.dashboards = seeded.rows;
     this.dashboardHtml = seeded.html;

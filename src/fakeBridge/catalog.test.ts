@@ -30,6 +30,24 @@ describe('catalogues', () => {
     const baseline = await new FakeBridgeClient().getAgents();
     expect(baseline.agents).toHaveLength(6);
   });
+
+  it('groups facets that share a name with built-in object keys like any other', async () => {
+    const client = new FakeBridgeClient({
+      agents: [
+        { id: 'a', category: 'constructor', title: 'a', description: '', icon: '' },
+        { id: 'b', category: '__proto__', title: 'b', description: '', icon: '' },
+        { id: 'c', category: 'toString', title: 'c', description: '', icon: '' },
+        { id: 'd', category: 'constructor', title: 'd', description: '', icon: '' },
+      ],
+    });
+    const res = await client.getAgents();
+    expect(res.categories).toEqual(['constructor', '__proto__', 'toString']);
+    expect(Object.entries(res.byCategory).map(([k, list]) => [k, list.map((a) => a.id)])).toEqual([
+      ['constructor', ['a', 'd']],
+      ['__proto__', ['b']],
+      ['toString', ['c']],
+    ]);
+  });
 });
 
 describe('analyses and smart cards', () => {

@@ -165,17 +165,15 @@ export function groupBy<T>(
   items: T[],
   facet: (item: T) => string,
 ): { order: string[]; by: Record<string, T[]> } {
-  const order: string[] = [];
-  const by: Record<string, T[]> = {};
+  // A Map, so facet names such as "constructor" are keys like any other.
+  const groups = new Map<string, T[]>();
   for (const item of items) {
     const key = facet(item);
-    if (!by[key]) {
-      by[key] = [];
-      order.push(key);
-    }
-    by[key].push(item);
+    const group = groups.get(key);
+    if (group) group.push(item);
+    else groups.set(key, [item]);
   }
-  return { order, by };
+  return { order: [...groups.keys()], by: Object.fromEntries(groups) };
 }
 
 export function getSkills(s: FakeState): SkillsResponse {

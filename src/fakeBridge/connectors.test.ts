@@ -34,6 +34,8 @@ describe('connectors', () => {
     ['conn-mcp', undefined, ['greet', 'search']],
     ['conn-a2a', undefined, []],
     ['conn-unknown', undefined, []],
+    ['constructor', undefined, []],
+    ['__proto__', 'tool', []],
   ])('resources of %s (kind %s)', async (id, kind, expected) => {
     const res = await new FakeBridgeClient().connectorsResources(id, kind);
     expect(res.map((r) => r.id)).toEqual(expected);
@@ -77,6 +79,11 @@ describe('connectors', () => {
       'Finance',
     ]);
     expect(await client.connectorsFolders('conn-jira')).toEqual([]);
+    expect(await client.connectorsFolders('constructor')).toEqual([]);
+    await expect(client.connectorsResource('toString', 'x')).rejects.toMatchObject({
+      message: 'resource not found: x',
+      status: 404,
+    });
   });
 
   it('a forced test result outlives a forced error; everything else fails with it', async () => {

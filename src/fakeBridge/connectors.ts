@@ -8,7 +8,7 @@ import type {
   ConnectorTestResult,
 } from '../api';
 import type { FakeState } from './state';
-import { clone } from './util';
+import { clone, own } from './util';
 
 const TRACKER = 'https://tickets.example.com';
 const FETCHED = '2026-07-08T12:00:00Z';
@@ -141,13 +141,13 @@ export function connectorsResources(
   kind?: string,
 ): ConnectorResourceView[] {
   guard(s);
-  const all = RESOURCES[id] ?? [];
+  const all = own(RESOURCES, id) ?? [];
   return clone(kind ? all.filter((r) => r.kind === kind) : all);
 }
 
 export function connectorsResource(s: FakeState, id: string, rid: string): ConnectorResourceView {
   guard(s);
-  const found = (RESOURCES[id] ?? []).find((r) => r.id === rid);
+  const found = (own(RESOURCES, id) ?? []).find((r) => r.id === rid);
   if (!found) throw new ConnectorsError(`resource not found: ${rid}`, 404);
   return clone(found);
 }
@@ -177,5 +177,5 @@ export function connectorsOAuthStart(s: FakeState, id: string): ConnectorOAuthSt
 
 export function connectorsFolders(s: FakeState, id: string): ConnectorResourceView[] {
   guard(s);
-  return clone(FOLDERS[id] ?? []);
+  return clone(own(FOLDERS, id) ?? []);
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MindError } from '../api';
 import { buildDemoOverrides } from '../demoShowcase';
 import { FakeBridgeClient } from './FakeBridgeClient';
@@ -73,6 +73,10 @@ describe('knowledge base', () => {
 });
 
 describe('memory', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
   it('has a graph of 30 nodes and 49 links whose ends all exist', async () => {
     const graph = await new FakeBridgeClient().mindGraph({ focus: 'ignored' });
     expect(graph.nodes).toHaveLength(30);
@@ -105,6 +109,15 @@ describe('memory', () => {
     const err = await client.mindSessionDetail('nope').catch((e: unknown) => e);
     expect(err).toBeInstanceOf(MindError);
     expect(err).toMatchObject({ message: 'session not found', status: 404 });
+  });
+
+  it('dates sessions and library documents from the page load, not from each instance', async () => {
+    const first = new FakeBridgeClient();
+    vi.useFakeTimers({ now: Date.now() + 3 * 3_600_000 });
+    const later = new FakeBridgeClient();
+    expect(later.loadedAt).toBe(first.loadedAt);
+    expect(await later.mindSessions()).toEqual(await first.mindSessions());
+    expect(await later.doclibList()).toEqual(await first.doclibList());
   });
 
   it('records management calls without changing what is read', async () => {

@@ -19,11 +19,19 @@ describe('session notes', () => {
     notes.length = 0;
     expect(await first.sessionNotes('c')).toHaveLength(1);
     expect(await new FakeBridgeClient().sessionNotes('c')).toHaveLength(2);
+
+    const summaries = [{ name: 'n', category: 'c', summary: 's' }];
+    const own = new FakeBridgeClient({ notes: { summaries } });
+    await own.deleteSessionNote('c', 'n');
+    expect(await own.sessionNotes('c')).toEqual([]);
+    expect(summaries).toHaveLength(1);
+    expect(await new FakeBridgeClient({ notes: { summaries } }).sessionNotes('c')).toHaveLength(1);
   });
 
   it.each([
     [{}, 'decisions', 'decision', /^# Decision: validate input on ZCL_DEMO/],
     [{}, 'other', undefined, /^# other\n\nDemo session note\.$/],
+    [{}, 'constructor', undefined, /^# constructor\n\nDemo session note\.$/],
     [{ notes: { content: 'forced' } }, 'rca', 'finding', /^forced$/],
     [{ notes: { summaries: [{ name: 'n', category: 'c', summary: 's' }] } }, 'n', 'c', /^# n\n/],
   ])('reads a note (%j, %s)', async (opts, name, category, content) => {

@@ -1,12 +1,17 @@
 import type { Note, NoteSummary } from '../api';
 import type { FakeState } from './state';
-import { clone } from './util';
+import { clone, own } from './util';
 
 export function demoNoteSummaries(): NoteSummary[] {
   return [
     { name: 'rca', category: 'finding', summary: 'Job ZDEMO_JOB failed at step 2' },
     { name: 'decisions', category: 'decision', summary: 'Add a validator to ZCL_DEMO' },
   ];
+}
+
+// Each instance owns its list, so one demo page cannot change another's notes behind its back.
+export function initialNotes(given: NoteSummary[] | undefined): NoteSummary[] {
+  return clone(given ?? demoNoteSummaries());
 }
 
 const BODIES: Record<string, string> = {
@@ -46,7 +51,7 @@ export function sessionNotes(s: FakeState): NoteSummary[] {
 
 export function sessionNote(s: FakeState, name: string): Note {
   const category = s.notes.find((n) => n.name === name)?.category;
-  const content = s.opts.notes?.content ?? BODIES[name] ?? `# ${name}\n\nDemo session note.`;
+  const content = s.opts.notes?.content ?? own(BODIES, name) ?? `# ${name}\n\nDemo session note.`;
   const note: Note = { name, content };
   if (category !== undefined) note.category = category;
   return note;

@@ -45,7 +45,7 @@ export interface FakeState {
   lastMindPin: string | null;
   lastMindUnpin: string | null;
   mindCleared: boolean;
-  /** The moment the instance was built; memory and library times are relative to it. */
+  /** The moment the page loaded; memory and library times are relative to it. */
   loadedAt: number;
 
   notes: NoteSummary[];

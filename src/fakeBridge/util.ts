@@ -1,3 +1,11 @@
+/** The moment the page loaded: every instance dates its memory and library from it. */
+export const PAGE_LOADED_AT = Date.now();
+
+/** A record lookup by an outside key that never reaches the built-in object keys. */
+export function own<T>(record: Record<string, T>, key: string): T | undefined {
+  return Object.hasOwn(record, key) ? record[key] : undefined;
+}
+
 /** Deep copy on every way in and out, so no view can edit the store behind its back. */
 export function clone<T>(value: T): T {
   return value === undefined ? value : structuredClone(value);

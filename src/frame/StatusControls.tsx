@@ -7,7 +7,8 @@ export type ReadinessState =
   | { status: 'unknown' }
   | { status: 'probing'; last?: ReadinessResponse }
   | { status: 'done'; result: ReadinessResponse }
-  | { status: 'failed'; message: string };
+  // A failed probe keeps the last good answer on screen, beside the error.
+  | { status: 'failed'; message: string; last?: ReadinessResponse };
 
 export interface StatusControlsProps {
   engine: EngineStateView | null;
@@ -81,6 +82,19 @@ export function StatusControls({
   );
 }
 
+function summarizeResult(result: ReadinessResponse): {
+  text: string;
+  tone: ReturnType<typeof tone>;
+} {
+  const problems = (result.checks ?? []).filter((c) => tone(c.status) !== 'ok').length;
+  const t = tone(result.overall);
+  if (t === 'ok' && problems === 0) return { text: 'Ready', tone: 'ok' };
+  return {
+    text: problems > 0 ? `${problems} to fix` : result.message || 'Not ready',
+    tone: t === 'ok' ? 'warn' : t,
+  };
+}
+
 function summary(readiness: ReadinessState): { text: string; tone: ReturnType<typeof tone> } {
   switch (readiness.status) {
     case 'unknown':
@@ -88,18 +102,11 @@ function summary(readiness: ReadinessState): { text: string; tone: ReturnType<ty
     case 'probing':
       return { text: 'Checking…', tone: 'idle' };
     case 'failed':
-      return { text: 'Readiness unknown', tone: 'warn' };
-    case 'done': {
-      const problems = (readiness.result.checks ?? []).filter(
-        (c) => tone(c.status) !== 'ok',
-      ).length;
-      const t = tone(readiness.result.overall);
-      if (t === 'ok' && problems === 0) return { text: 'Ready', tone: 'ok' };
-      return {
-        text: problems > 0 ? `${problems} to fix` : readiness.result.message || 'Not ready',
-        tone: t === 'ok' ? 'warn' : t,
-      };
-    }
+      return readiness.last
+        ? summarizeResult(readiness.last)
+        : { text: 'Readiness unknown', tone: 'warn' };
+    case 'done':
+      return summarizeResult(readiness.result);
     default: {
       const never: never = readiness;
       return never;
@@ -127,7 +134,7 @@ function ReadinessButton({
   const result =
     readiness.status === 'done'
       ? readiness.result
-      : readiness.status === 'probing'
+      : readiness.status === 'probing' || readiness.status === 'failed'
         ? readiness.last
         : undefined;
 

@@ -1,5 +1,12 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import type { Client, EngineStateView, LogEntry, PersonaSummary, StreamEvent } from '../api';
+import type {
+  Client,
+  EngineStateView,
+  LogEntry,
+  PersonaSummary,
+  ReadinessResponse,
+  StreamEvent,
+} from '../api';
 import { loadAfterState, loadEngineState, type BootPhase, type StartupData } from './boot';
 import type { ReadinessState } from './StatusControls';
 
@@ -24,6 +31,11 @@ export interface Startup {
   reload: () => void;
   /** After a failed boot: start over. */
   retry: () => void;
+}
+
+/** The last readiness answer that arrived, whatever has happened since. */
+function lastGood(r: ReadinessState): ReadinessResponse | undefined {
+  return r.status === 'done' ? r.result : r.status === 'unknown' ? undefined : r.last;
 }
 
 function messageOf(err: unknown): string {
@@ -54,13 +66,12 @@ export function useStartup(client: Client, handlers: StartupHandlers): Startup {
   }, []);
 
   const probe = useCallback(() => {
-    setReadiness((r) => ({
-      status: 'probing',
-      last: r.status === 'done' ? r.result : r.status === 'probing' ? r.last : undefined,
-    }));
+    setReadiness((r) => ({ status: 'probing', last: lastGood(r) }));
     client.probeReadiness().then(
       (result) => alive.current && setReadiness({ status: 'done', result }),
-      (err) => alive.current && setReadiness({ status: 'failed', message: messageOf(err) }),
+      (err) =>
+        alive.current &&
+        setReadiness((r) => ({ status: 'failed', message: messageOf(err), last: lastGood(r) })),
     );
   }, [client]);
 
@@ -82,16 +93,14 @@ export function useStartup(client: Client, handlers: StartupHandlers): Startup {
       setEngineBoth(res.state.engine);
       setPersonas(res.state.personas ?? []);
       if (initial) setPhase({ status: 'loading' });
-      setReadiness((r) => ({
-        status: 'probing',
-        last: r.status === 'done' ? r.result : undefined,
-      }));
+      setReadiness((r) => ({ status: 'probing', last: lastGood(r) }));
       const data = await loadAfterState(client, res.state);
       if (!current()) return;
-      setReadiness(
-        data.readiness.ok
-          ? { status: 'done', result: data.readiness.value }
-          : { status: 'failed', message: data.readiness.message },
+      const answer = data.readiness;
+      setReadiness((r) =>
+        answer.ok
+          ? { status: 'done', result: answer.value }
+          : { status: 'failed', message: answer.message, last: lastGood(r) },
       );
       h.current.onLoaded(data, initial);
       setPhase({ status: 'ready' });

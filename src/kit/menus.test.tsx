@@ -135,15 +135,17 @@ describe('usePopoverPanel', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('a panel that is not dismissible ignores Escape and outside presses', async () => {
+  it('a panel that is not dismissible ignores Escape, but a press outside still closes it', async () => {
     const user = userEvent.setup();
     const onClose = vi.fn();
     render(<Popover onClose={onClose} dismissible={false} />);
     await user.click(screen.getByRole('button', { name: 'systems' }));
     await user.keyboard('{Escape}');
-    fireEvent.mouseDown(screen.getByRole('button', { name: 'outside' }));
     expect(onClose).not.toHaveBeenCalled();
     expect(screen.getByRole('group')).toBeInTheDocument();
+    fireEvent.mouseDown(screen.getByRole('button', { name: 'outside' }));
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('group')).not.toBeInTheDocument();
   });
 });
 

@@ -10,7 +10,7 @@ export interface PopoverPanelOptions {
   wrapperRef?: RefObject<HTMLElement | null>;
   preferPlacement?: 'up' | 'down';
   preferAlign?: 'start' | 'end';
-  /** When false, Escape and outside presses leave the panel open. */
+  /** When false, Escape leaves the panel open; a press outside still closes it. */
   dismissible?: boolean;
 }
 
@@ -119,7 +119,7 @@ export function usePopoverPanel({
       trapTab(e, panel);
     };
     const onPress = (e: MouseEvent) => {
-      if (!dismissRef.current || !(e.target instanceof Node)) return;
+      if (!(e.target instanceof Node)) return;
       const keep = wrapperRef?.current ?? triggerRef.current;
       if (panel.contains(e.target) || keep?.contains(e.target)) return;
       onCloseRef.current();

@@ -40,6 +40,30 @@ describe('settings frame', () => {
     expect(theme).toHaveValue('carbon');
   });
 
+  it.each([
+    [undefined, 'paper-ink'],
+    ['telemetry', 'telemetry'],
+    ['no-such-theme', 'paper-ink'],
+  ])('the theme choice shows %s as %s', async (theme, shown) => {
+    setup(
+      { settings: { providers: [{ id: 'p', baseUrl: 'x', model: 'm' }], ui: { theme } } },
+      { section: 'appearance' },
+    );
+    await loaded();
+    expect(screen.getByRole('combobox', { name: 'Theme' })).toHaveValue(shown);
+  });
+
+  it('announces the save outcome through a status region that is there before it', async () => {
+    const { user } = setup();
+    await loaded();
+    const savebar = document.querySelector<HTMLElement>('.settings__savebar')!;
+    const status = within(savebar).getByRole('status');
+    expect(status).toHaveTextContent('');
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    await waitFor(() => expect(status).toHaveTextContent('All changes saved'));
+    expect(within(savebar).getByRole('status')).toBe(status);
+  });
+
   it('saves an unchanged document, sends one request for two quick clicks', async () => {
     const client = new FakeBridgeClient();
     const spy = vi.spyOn(client, 'saveSettings');
@@ -249,6 +273,10 @@ describe('chat and web-search sections', () => {
     expect(screen.getByText(/t2\.example/)).toHaveTextContent('· key set');
     const radios = screen.getAllByRole('radio', { name: 'active' });
     expect(radios[0]).toBeChecked();
+    // Same-named row controls are told apart by their row's text.
+    expect(radios[radios.length - 1]).toHaveAccessibleDescription(/t2\.example · key set/);
+    const removes = screen.getAllByRole('button', { name: 'Remove' });
+    expect(removes[removes.length - 1]).toHaveAccessibleDescription(/t2\.example/);
     await user.click(screen.getAllByRole('button', { name: 'Remove' })[0]!);
     expect(screen.getAllByRole('radio', { name: 'active' })[0]).toBeChecked();
     await user.click(screen.getByRole('button', { name: 'Save changes' }));

@@ -265,21 +265,27 @@ export function SettingsView({
       </div>
 
       <div className={`settings__savebar${dirty ? ' is-dirty' : ''}`}>
-        {savedMsg ? (
+        <div className="settings__statusslot">
+          {/* Always mounted: a live region that appears together with its text is often not read. */}
           <div
-            className={`settings__saved${failed ? ' is-error' : ''}`}
+            className={savedMsg ? `settings__saved${failed ? ' is-error' : ''}` : undefined}
             role="status"
             aria-live="polite"
           >
-            <Icon name={failed ? 'error' : 'check'} size={16} />
-            <span>{savedMsg}</span>
+            {savedMsg && (
+              <>
+                <Icon name={failed ? 'error' : 'check'} size={16} />
+                <span>{savedMsg}</span>
+              </>
+            )}
           </div>
-        ) : (
-          <div className="settings__pending">
-            <span className={`settings__dot${dirty ? ' is-lit' : ''}`} aria-hidden="true" />
-            <span>{dirty ? 'Unsaved changes' : 'No pending changes'}</span>
-          </div>
-        )}
+          {!savedMsg && (
+            <div className="settings__pending">
+              <span className={`settings__dot${dirty ? ' is-lit' : ''}`} aria-hidden="true" />
+              <span>{dirty ? 'Unsaved changes' : 'No pending changes'}</span>
+            </div>
+          )}
+        </div>
         <div className="settings__saveactions">
           {dirty && !saving && (
             <button type="button" className="btn btn--ghost" onClick={discard}>

@@ -78,12 +78,15 @@ export function ChatSection({ doc, edit }: { doc: FileSettings; edit: Edit }) {
 }
 
 export function AppearanceSection({ doc, edit }: { doc: FileSettings; edit: Edit }) {
+  // An unknown id is shown as the default theme, which is what the root applies for it.
+  const theme = doc.ui?.theme;
+  const shown = THEMES.some((t) => t.id === theme) ? theme : DEFAULT_THEME_ID;
   return (
     <div className="settings__group">
       <label className="settings__field">
         <span>Theme</span>
         <select
-          value={doc.ui?.theme || DEFAULT_THEME_ID}
+          value={shown}
           onChange={(e) => {
             const theme = e.target.value;
             edit((d) => patchUI(d, { theme }));

@@ -95,6 +95,20 @@ describe('smart-card sign-on', () => {
     await waitFor(() => expect(detect).toHaveBeenCalledTimes(2));
   });
 
+  it('a module found without a detection rule is shown in the fields, not as a summary', async () => {
+    const { user, detect } = await open(showcase());
+    detect.mockResolvedValue({ found: true, module: ' /usr/lib/p11.so ', source: '' });
+    await user.click(screen.getByRole('button', { name: 'select PRD for connection' }));
+    await user.selectOptions(
+      screen.getByRole('combobox', { name: 'Certificate source' }),
+      'pkcs11',
+    );
+    expect(await screen.findByText('Found 1 token label. Token label filled.')).toBeInTheDocument();
+    expect(screen.queryByText(/Smart card detected/)).toBeNull();
+    expect(screen.getByLabelText('PKCS#11 module')).toHaveValue('/usr/lib/p11.so');
+    expect(screen.getByLabelText('Token label')).toHaveValue('ZDEMO Token');
+  });
+
   it('a Secure Login Client module is never enumerated', async () => {
     const { user, tokens } = await open(
       showcase({

@@ -8,7 +8,8 @@ export function SmartCardFields({ sap }: { sap: SAPConnections }) {
   const pkcs11 = source === 'pkcs11';
   const module = (draft.clientCertPKCS11Module ?? '').trim();
   const label = (draft.clientCertPKCS11TokenLabel ?? '').trim();
-  const summary = pkcs11 && module !== '' && sap.detectedSource !== null && !sap.manualOverride;
+  // The summary names the detection rule; a module found without one is shown in the fields.
+  const summary = pkcs11 && module !== '' && !!sap.detectedSource && !sap.manualOverride;
   const hint =
     pkcs11 && module === '' && !sap.detecting && sap.detectedSource === null && sap.gateShut;
   const tr = sap.tokenResult;
@@ -29,8 +30,7 @@ export function SmartCardFields({ sap }: { sap: SAPConnections }) {
           <div className="settings__banner settings__banner--ok" role="status">
             <Icon name="check" size={16} />
             <span>
-              🔑 Smart card detected: {sap.detectedSource ? `${sap.detectedSource} @ ` : ''}
-              {module}
+              🔑 Smart card detected: {sap.detectedSource} @ {module}
               {label ? ` · token: ${label}` : ''}
             </span>
             <button type="button" className="btn btn--ghost" onClick={sap.chooseManually}>

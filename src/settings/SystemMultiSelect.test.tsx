@@ -36,15 +36,21 @@ describe('SystemMultiSelect', () => {
     expect(trigger).toHaveTextContent('no system');
     await user.click(trigger);
     const panel = screen.getByRole('dialog', { name: 'Attach SAP systems' });
+    // The sign-on kind reaches assistive technology, not only the mouse tooltip.
+    expect(
+      within(panel)
+        .getAllByRole('img', { name: /Windows SSO|Password/ })
+        .map((i) => i.getAttribute('aria-label')),
+    ).toEqual(['Windows SSO', 'Password', 'Password']);
     await user.click(within(panel).getByRole('checkbox', { name: 'B' }));
     await user.click(within(panel).getByRole('checkbox', { name: 'A (100)' }));
     expect(ids()).toBe('b,a');
-    expect(within(panel).getByLabelText('default target').closest('li')).toHaveTextContent('B');
+    expect(within(panel).getByRole('img', { name: 'default target' }).closest('li')).toHaveTextContent('B');
     await user.click(within(panel).getByRole('button', { name: 'Set A (100) as default' }));
     expect(ids()).toBe('a,b');
     await user.click(within(panel).getByRole('checkbox', { name: 'A (100)' }));
     expect(ids()).toBe('b');
-    expect(within(panel).getByLabelText('default target').closest('li')).toHaveTextContent('B');
+    expect(within(panel).getByRole('img', { name: 'default target' }).closest('li')).toHaveTextContent('B');
     expect(within(panel).getByRole('checkbox', { name: 'c (300)' })).not.toBeChecked();
     await user.click(within(panel).getByRole('button', { name: 'Done' }));
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -88,10 +88,11 @@ export function SystemMultiSelect({
                     <span>{label}</span>
                   </label>
                   <span title={authLabel(s)} className="sysselect__auth">
-                    <Icon name={authIconName(s)} size={12} />
+                    <Icon name={authIconName(s)} size={12} title={authLabel(s)} />
                   </span>
                   {attached && s.id === defaultId && (
-                    <span className="sysselect__default" aria-label="default target">
+                    // A plain span's aria-label is not exposed; the role gives the marker its name.
+                    <span className="sysselect__default" role="img" aria-label="default target">
                       (default)
                     </span>
                   )}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import type { WebSearchConfig } from '../api';
 import {
   type AddableWebSearchType,
@@ -17,6 +17,7 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
   const [type, setType] = useState<AddableWebSearchType>('searxng');
   const [baseUrl, setBaseUrl] = useState('');
   const [key, setKey] = useState('');
+  const rowId = useId();
   const providers = value.providers ?? [];
 
   const add = () => {
@@ -47,17 +48,19 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
         </p>
       ) : (
         <ul className="websearch__list" aria-label="Web-search providers">
-          {providers.map((p) => (
+          {providers.map((p, i) => (
             <li key={p.id} className="websearch__row">
               <label className="settings__check">
+                {/* Every row's controls share their names; the row text tells them apart. */}
                 <input
                   type="radio"
                   name="websearch-active"
                   aria-label="active"
+                  aria-describedby={`${rowId}-${i}`}
                   checked={value.activeProviderId === p.id}
                   onChange={() => onChange({ ...value, activeProviderId: p.id })}
                 />
-                <span>
+                <span id={`${rowId}-${i}`}>
                   <b>{p.type}</b> · {p.baseUrl ?? ''}
                   {p.token ? ' · key set' : ''}
                 </span>
@@ -65,6 +68,7 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
               <button
                 type="button"
                 className="btn btn--ghost"
+                aria-describedby={`${rowId}-${i}`}
                 onClick={() => onChange(removeWebSearchProvider(value, p.id))}
               >
                 Remove

@@ -222,15 +222,29 @@ const nextPaint = () => new Promise<void>((r) => requestAnimationFrame(() => r()
  * draws it. `perTask` deltas arrive in each task, a task every `intervalMs`, as
  * chunks read from a stream would; `perTask` of 0 delivers every delta in one task.
  * `coalesce` false writes every delta to the tree at once, as without frame coalescing.
- * Resolves once the final text is painted.
+ * `bare` draws the reply as one plain text node instead of the transcript: the floor,
+ * what showing the text grow costs the page whatever renders it.
+ * `preparePipeline` mounts the chat; `runPipeline` streams the reply and resolves once
+ * its final text is painted, so the caller can read the main thread's busy time
+ * around that alone.
  */
-async function streamPipeline(
+let pipeline: (() => Promise<PipelineRun>) | null = null;
+
+interface PipelineRun {
+  wallMs: number;
+  frames: number;
+  commits: number;
+  deltas: number;
+}
+
+async function preparePipeline(
   text: string,
   delta: number,
   perTask: number,
   intervalMs: number,
   coalesce: boolean,
-): Promise<{ wallMs: number; frames: number; commits: number; deltas: number }> {
+  bare = false,
+): Promise<void> {
   const chatId = 'c';
   const tree: ChatTree = {
     activeWorkspaceId: 'w',
@@ -265,8 +279,7 @@ async function streamPipeline(
           let i = 0;
           const step = () => {
             const end = perTask > 0 ? Math.min(deltas.length, i + perTask) : deltas.length;
-            for (; i < end; i++)
-              onEvent({ kind: 'assistant', text: deltas[i]!, step: 0 });
+            for (; i < end; i++) onEvent({ kind: 'assistant', text: deltas[i]!, step: 0 });
             if (i < deltas.length) return void setTimeout(step, intervalMs);
             onEvent({ kind: 'done', text: '', steps: 1 });
             resolve(text);
@@ -284,6 +297,12 @@ async function streamPipeline(
     useLayoutEffect(() => {
       commits++;
     });
+    if (bare)
+      return (
+        <div className="turn--assistant" aria-busy={turns[1]?.pending ? true : undefined}>
+          <p className="md">{turns[1]?.content}</p>
+        </div>
+      );
     return (
       <TranscriptList
         turns={turns}
@@ -307,31 +326,36 @@ async function streamPipeline(
   flushSync(() => r.root.render(<Root />));
   await nextPaint();
   await nextPaint();
-  commits = 0;
-  let frames = 0;
-  let counting = true;
-  const countFrames = () => {
-    if (!counting) return;
-    frames++;
+  pipeline = () => run();
+  async function run(): Promise<PipelineRun> {
+    commits = 0;
+    let frames = 0;
+    let counting = true;
+    const countFrames = () => {
+      if (!counting) return;
+      frames++;
+      requestAnimationFrame(countFrames);
+    };
     requestAnimationFrame(countFrames);
-  };
-  requestAnimationFrame(countFrames);
-  const t0 = performance.now();
-  await runReplyStream(manager, chatId, 'a', { messages: [] });
-  // The settled turn has no busy mark; once it is committed, the next frame paints it.
-  while (r.el.querySelector('[aria-busy]')) await nextPaint();
-  await nextPaint();
-  const wallMs = performance.now() - t0;
-  counting = false;
-  if (r.el.querySelector('.turn--assistant .md')?.textContent !== want)
-    throw new Error('the final text is not what one render shows');
-  r.done();
-  return { wallMs, frames, commits, deltas: deltas.length };
+    const t0 = performance.now();
+    await runReplyStream(manager, chatId, 'a', { messages: [] });
+    // The settled turn has no busy mark; once it is committed, the next frame paints it.
+    while (r.el.querySelector('[aria-busy]')) await nextPaint();
+    await nextPaint();
+    const wallMs = performance.now() - t0;
+    counting = false;
+    if (!bare && r.el.querySelector('.turn--assistant .md')?.textContent !== want)
+      throw new Error('the final text is not what one render shows');
+    r.done();
+    return { wallMs, frames, commits, deltas: deltas.length };
+  }
 }
 
-/** The same pipeline writing the whole reply once: what rendering it once costs there. */
-async function pipelineOnce(text: string): Promise<number> {
-  return (await streamPipeline(text, text.length, 0, 0, true)).wallMs;
+function runPipeline(): Promise<PipelineRun> {
+  const run = pipeline;
+  pipeline = null;
+  if (!run) throw new Error('preparePipeline first');
+  return run();
 }
 
 /** Waits `ms` doing nothing: the idle main-thread cost of that much time. */
@@ -531,8 +555,8 @@ window.__transcriptBench = {
   markdownThroughput,
   hostileInline,
   openLongChat,
-  streamPipeline,
-  pipelineOnce,
+  preparePipeline,
+  runPipeline,
   idle,
 } as never;
 document.title = `harness ready (${mode})`;

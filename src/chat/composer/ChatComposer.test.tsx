@@ -154,3 +154,16 @@ describe('context row', () => {
     expect(screen.queryByRole('button', { name: /estimate/ })).toBeNull();
   });
 });
+
+describe('focus across a reply', () => {
+  it('returns the focus to the text area after a keyboard send once the reply ends', () => {
+    const p = props({ value: 'hi' });
+    const { rerender } = render(<ChatComposer {...p} />);
+    input().focus();
+    fireEvent.keyDown(input(), { key: 'Enter' });
+    rerender(<ChatComposer {...p} busy />);
+    (document.activeElement as HTMLElement | null)?.blur();
+    rerender(<ChatComposer {...p} busy={false} />);
+    expect(document.activeElement).toBe(input());
+  });
+});

@@ -14,7 +14,7 @@ import { SystemMultiSelect, systemLabel } from '../../settings';
 import { ChatAddMenu } from './ChatAddMenu';
 import { ChatComposerConfig } from './ChatComposerConfig';
 import { ContextChip } from './ContextChip';
-import { MentionPopover } from './MentionPopover';
+import { MENTION_LIST_ID, MentionPopover } from './MentionPopover';
 import { buildMentionList, clampHighlight, moveHighlight, type MentionItem } from './mentions';
 import { autoSkillTooltip, connectorName, skipTooltip } from './menuRules';
 import { ModelMenu, type ModelMenuGroup } from './ModelMenu';
@@ -120,6 +120,15 @@ export function ChatComposer(p: ChatComposerProps) {
   const [highlight, setHighlight] = useState(0);
   const [dragDepth, setDragDepth] = useState(0);
   const popupRef = useRef<HTMLDivElement>(null);
+  // The text area is disabled while a reply streams, which takes the focus away; a
+  // keyboard send gets it back once the reply has ended, unless the user moved on.
+  const refocus = useRef(false);
+  useEffect(() => {
+    if (busy || !refocus.current) return;
+    refocus.current = false;
+    const active = document.activeElement;
+    if (!active || active === document.body) textareaRef.current?.focus();
+  }, [busy, textareaRef]);
 
   const popupOpen = scan.open && scan.startIndex !== dismissedAt;
   const items = useMemo(
@@ -193,6 +202,7 @@ export function ChatComposer(p: ChatComposerProps) {
     }
     if (e.key === 'Enter' && !e.shiftKey) {
       e.preventDefault();
+      refocus.current = true;
       p.onSend();
     }
   };
@@ -266,7 +276,7 @@ export function ChatComposer(p: ChatComposerProps) {
         aria-label="Message the assistant"
         aria-describedby={reason ? REASON_ID : undefined}
         aria-autocomplete="list"
-        aria-controls={popupOpen && items.length > 0 ? 'mention-list' : undefined}
+        aria-controls={popupOpen && items.length > 0 ? MENTION_LIST_ID : undefined}
         aria-activedescendant={popupOpen && items.length > 0 ? `mention-${hl}` : undefined}
         placeholder={p.placeholder}
         value={p.value}

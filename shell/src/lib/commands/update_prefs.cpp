@@ -17,7 +17,7 @@ constexpr const char* kUnavailable = "credential store unavailable";
 constexpr const char* kNotUtf8 = "Password cannot be UTF-8 encoded";
 
 // Keys come from pages: shown in full, but never able to break a log line.
-std::string shown(const std::string& key) { return sidecar::escape_controls(key); }
+std::string shown(const std::string& key) { return log::escape_control(key); }
 
 }  // namespace
 

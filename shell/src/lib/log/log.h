@@ -39,7 +39,9 @@ void detach_file_target();
 std::string format_record(std::chrono::system_clock::time_point when, Level level,
                           std::string_view target, std::string_view message);
 
-// "\n", "\r", "\t" and "\xHH" for the other control characters; everything else unchanged.
+// Makes control characters visible ("\n", "\r", "\t", "\x1b", "\u{85}", and the
+// line and paragraph separators) so that text from outside can never start a new
+// log line or drive a terminal; everything else unchanged. Idempotent.
 std::string escape_control(std::string_view text);
 
 inline constexpr std::uintmax_t kMaxLogBytes = 40000;

@@ -48,7 +48,7 @@ std::optional<AttemptFailure> wait_for_landing(BootHost& host, const SidecarStat
     if (verdict == PassVerdict::kExited || verdict == PassVerdict::kExitedBind) {
       AttemptFailure f{format_boot_error(tail), verdict == PassVerdict::kExitedBind};
       log::error(std::string("tovi sidecar exited before landing; boot failure (bind=") +
-                 (f.bind ? "true" : "false") + "): " + sidecar::escape_controls(f.text));
+                 (f.bind ? "true" : "false") + "): " + log::escape_control(f.text));
       return f;
     }
     if (verdict == PassVerdict::kLanded) {
@@ -143,7 +143,7 @@ void boot_sidecar(BootHost& host, std::vector<std::string> args, const BootConfi
     }
     // The failure text quotes the bridge's output: escaped, it stays one log line.
     log::error("tovi never reached the sidecar; surfacing boot error to the webview: " +
-               sidecar::escape_controls(failure->text));
+               log::escape_control(failure->text));
     surface_boot_error(host, failure->text);
     return;
   }

@@ -38,9 +38,9 @@ std::string pump_log_line(const SidecarEvent& e) {
     case SidecarEvent::Kind::Stdout:
     case SidecarEvent::Kind::Stderr:
       return "[sidecar] " +
-             sidecar::escape_controls(sidecar::trim_end(sidecar::decode_utf8_lossy(e.bytes)));
+             log::escape_control(sidecar::trim_end(sidecar::decode_utf8_lossy(e.bytes)));
     case SidecarEvent::Kind::Error:
-      return "[sidecar] error: " + sidecar::escape_controls(e.bytes);
+      return "[sidecar] error: " + log::escape_control(e.bytes);
     case SidecarEvent::Kind::Terminated:
       return "[sidecar] exited code=" + format_optional(e.code) +
              " signal=" + format_optional(e.signal);

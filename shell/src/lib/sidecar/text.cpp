@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "lib/log/log.h"
+
 namespace tovi::sidecar {
 namespace {
 
@@ -126,77 +128,14 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string escape_controls(std::string_view text) {
+std::string quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<std::uint8_t>(text[i]);
-    char buf[16];
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) >= 0x80 &&
-               static_cast<std::uint8_t>(text[i + 1]) <= 0x9F) {
-      // C1 controls, NEL among them.
-      std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<std::uint8_t>(text[i + 1]));
-      out += buf;
-      ++i;
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<std::uint8_t>(text[i + 1]) == 0x80 &&
-               (static_cast<std::uint8_t>(text[i + 2]) == 0xA8 ||
-                static_cast<std::uint8_t>(text[i + 2]) == 0xA9)) {
-      // U+2028 and U+2029 break lines in some viewers.
-      out += static_cast<std::uint8_t>(text[i + 2]) == 0xA8 ? "\\u{2028}" : "\\u{2029}";
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-    }
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return out;
-}
-
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<std::uint8_t>(text[i]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else if (c == 0xC2 && i + 1 < text.size() &&
-                   static_cast<std::uint8_t>(text[i + 1]) >= 0x80 &&
-                   static_cast<std::uint8_t>(text[i + 1]) <= 0x9F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<std::uint8_t>(text[i + 1]));
-          out += buf;
-          ++i;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
+  return '"' + log::escape_control(out) + '"';
 }
 
 }  // namespace tovi::sidecar

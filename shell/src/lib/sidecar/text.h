@@ -1,6 +1,6 @@
 #pragma once
 // Text helpers for the bridge's output: lossy UTF-8 decoding, Unicode
-// white-space trimming, and escaping for log lines.
+// white-space trimming, and quoting for log lines.
 
 #include <string>
 #include <string_view>
@@ -17,10 +17,6 @@ bool is_valid_utf8(std::string_view bytes);
 // Removes Unicode White_Space characters from the end / both ends (input is UTF-8).
 std::string_view trim_end(std::string_view text);
 std::string_view trim(std::string_view text);
-
-// Makes control characters visible ("\n", "\r", "\x1b", "\u{85}") so that text
-// from outside can never start a new log line or drive a terminal. Tabs stay.
-std::string escape_controls(std::string_view text);
 
 // A double-quoted form with backslash escapes for quotes, backslashes, line
 // breaks, tabs and every other control character.
