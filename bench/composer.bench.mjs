@@ -2,28 +2,15 @@
 // Key-to-frame latency of the composer with a 2,000-turn chat open, against an empty
 // chat, in headless Chromium. The harness page is the real application on the demo
 // bridge with a generated chat tree, built with Vite into a temporary directory.
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { buildHarness } from './lib/build.mjs';
+import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
+import { median } from './lib/stats.mjs';
 
 const TURNS = 2000;
 const KEYS = 80;
 const repo = path.resolve(import.meta.dirname, '..');
-
-function chromiumPath() {
-  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      const p = execFileSync('which', [name], { encoding: 'utf8' }).trim();
-      if (p) return p;
-    } catch {
-      /* next */
-    }
-  }
-  throw new Error("Chromium not found: install Debian's `chromium` or set CHROMIUM");
-}
 
 const MAIN = `
 import { createRoot } from 'react-dom/client';
@@ -59,61 +46,28 @@ createRoot(document.getElementById('root')).render(<App client={client} flags={r
 async function buildPage() {
   // Inside the repository so that imports resolve against its node_modules.
   const dir = mkdtempSync(path.join(repo, 'bench', '.composer-harness-'));
-  const out = path.join(dir, 'dist');
   writeFileSync(
     path.join(dir, 'index.html'),
     '<!doctype html><html lang="en"><head><meta charset="UTF-8" /><title>composer bench</title></head><body><div id="root"></div><script type="module" src="./main.tsx"></script></body></html>',
   );
   writeFileSync(path.join(dir, 'main.tsx'), MAIN);
-  const { build } = await import('vite');
-  const { default: react } = await import('@vitejs/plugin-react');
   try {
-    await build({
-      root: dir,
-      configFile: false,
-      logLevel: 'silent',
-      base: './',
-      plugins: [react()],
-      build: { outDir: out, emptyOutDir: true },
-    });
+    const harness = await buildHarness(dir);
+    return {
+      url: harness.url,
+      async close() {
+        await harness.close();
+        rmSync(dir, { recursive: true, force: true });
+      },
+    };
   } catch (e) {
     rmSync(dir, { recursive: true, force: true });
     throw e;
   }
-  const types = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-    '.woff2': 'font/woff2',
-    '.svg': 'image/svg+xml',
-  };
-  const server = createServer((req, res) => {
-    const url = new URL(req.url ?? '/', 'http://x');
-    let file = path.join(out, decodeURIComponent(url.pathname));
-    if (!file.startsWith(out)) return res.writeHead(403).end();
-    if (existsSync(file) && statSync(file).isDirectory()) file = path.join(file, 'index.html');
-    if (!existsSync(file)) return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
-    res.end(readFileSync(file));
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return {
-    url: `http://127.0.0.1:${server.address().port}/`,
-    async close() {
-      await new Promise((r) => server.close(r));
-      rmSync(dir, { recursive: true, force: true });
-    },
-  };
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-
 async function measure(browser, url, turns) {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage({ viewport: VIEWPORT });
   await page.goto(`${url}?turns=${turns}`);
   const input = page.getByRole('textbox', { name: 'Message the assistant' });
   await input.waitFor({ timeout: 60_000 });
@@ -159,21 +113,10 @@ async function measure(browser, url, turns) {
 const harness = await buildPage();
 let browser;
 try {
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: [
-      '--headless',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  browser = await launchChromium();
   const empty = await measure(browser, harness.url, 0);
   const long = await measure(browser, harness.url, TURNS);
-  console.log(`composer key-to-frame latency (median of ${long.samples} keys):`);
+  console.log(`Composer key-to-frame latency (median of ${long.samples} keys):`);
   console.log(
     `  empty chat:       commit ${empty.commit.toFixed(2)} ms, next frame ${empty.frame.toFixed(1)} ms`,
   );

@@ -1,55 +1,23 @@
 #!/usr/bin/env node
 // Flow canvas in headless Chromium: load and drag a 500-node, 600-edge flow (frame times from
 // requestAnimationFrame while dragging), and the grammar check at growing sizes.
-import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { chromium } from 'playwright-core';
-import { buildFlowHarness } from './harness/flow/build.mjs';
+import path from 'node:path';
+import { buildHarness } from './lib/build.mjs';
+import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
+import { median, percentile } from './lib/stats.mjs';
 
 const NODES = 500;
 const EXTRA_EDGES = 101; // with the 499 edges of the chain: 600
 const LOADS = 3;
 const DRAGS = 9;
 
-function chromiumPath() {
-  if (process.env.CHROMIUM && existsSync(process.env.CHROMIUM)) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      const p = execFileSync('which', [name], { encoding: 'utf8' }).trim();
-      if (p) return p;
-    } catch {
-      /* next */
-    }
-  }
-  throw new Error("Chromium not found: install Debian's `chromium` or set CHROMIUM");
-}
-
-function median(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-}
-
-function percentile(xs, p) {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-}
-
-const harness = await buildFlowHarness();
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  args: [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
+const harness = await buildHarness(path.join(import.meta.dirname, 'harness/flow'));
+const browser = await launchChromium().catch(async (e) => {
+  await harness.close();
+  throw e;
 });
 try {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage({ viewport: VIEWPORT });
   const loads = [];
   for (let i = 0; i < LOADS; i++) {
     await page.goto(`${harness.url}?nodes=${NODES}&extra=${EXTRA_EDGES}`);
@@ -104,7 +72,7 @@ try {
   );
   const perSize = validateMs.map((runs) => median(runs));
 
-  console.log(`flow canvas with ${NODES} nodes and ${edges} edges (headless Chromium, 1280×800):`);
+  console.log(`Flow canvas with ${NODES} nodes and ${edges} edges (headless Chromium, 1280×800):`);
   console.log(
     `  load until every node is measured and shown: ${median(loads).toFixed(0)} ms (median of ${LOADS})`,
   );
@@ -118,7 +86,7 @@ try {
   console.log(
     `  commits per drag: ${(committed / DRAGS).toFixed(1)} (one, at the end of the drag)`,
   );
-  console.log('validate (median of 15 runs each):');
+  console.log('Validate (median of 15 runs each):');
   sizes.forEach((n, i) =>
     console.log(`  ${String(n).padStart(5)} nodes: ${perSize[i].toFixed(2)} ms`),
   );

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Markdown throughput on 100 KB and the inline scanner on hostile input, in headless Chromium.
-import { median, openHarness } from './harness/transcript/browser.mjs';
+import { openHarness } from './harness/transcript/browser.mjs';
+import { median } from './lib/stats.mjs';
 
 const RUNS = 7;
 const { page, close } = await openHarness();
@@ -34,7 +35,7 @@ try {
   console.log(
     `  parse + render + layout: ${rd.toFixed(1)} ms  = ${(((kb / rd) * 1000) / 1024).toFixed(1)} MB/s`,
   );
-  console.log('inline scanner on unmatched "**", "[", backticks and "_" (median):');
+  console.log('Inline scanner on unmatched "**", "[", backticks and "_" (median):');
   let prev = null;
   for (const [n, xs] of Object.entries(r.hostile)) {
     const m = median(xs);

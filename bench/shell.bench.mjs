@@ -3,13 +3,24 @@
 // both showing the same built interface under a private Xvfb:
 //  - start to first paint of the embedded interface (median of RUNS starts);
 //  - resident memory of the whole process tree after 30 s idle (median of MEM_RUNS).
-// Needs shell/build/src/tovi-shell (make app, or cmake --build shell/build) and dist/.
+// Needs dist/ and shell/build/src/tovi-shell built after it (the shell embeds dist/);
+// skips, saying how to build them, when either is missing.
 import { spawn, execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
-import { createServer } from 'node:http';
+import {
+  copyFileSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+  chmodSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
+import { serveDir } from './lib/serve.mjs';
+import { median } from './lib/stats.mjs';
 
 const ROOT = path.resolve(import.meta.dirname, '..');
 const SHELL = process.env.TOVI_SHELL ?? path.join(ROOT, 'shell/build/src/tovi-shell');
@@ -18,16 +29,16 @@ const RUNS = Number(process.env.RUNS ?? 5);
 const MEM_RUNS = Number(process.env.MEM_RUNS ?? 3);
 const IDLE_MS = Number(process.env.IDLE_MS ?? 30_000);
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mib = (kb) => (kb / 1024).toFixed(1);
 
-if (!existsSync(SHELL) || !existsSync(path.join(DIST, 'index.html'))) {
-  console.log(`skipped: needs ${path.relative(ROOT, SHELL)} and dist/ (run make app first)`);
+if (!existsSync(path.join(DIST, 'index.html'))) {
+  console.log('skipped: needs dist/; build it with: node node_modules/vite/bin/vite.js build');
+  process.exit(0);
+}
+if (!existsSync(SHELL)) {
+  console.log(`skipped: needs ${path.relative(ROOT, SHELL)}; build it with:`);
+  console.log('  cmake -S shell -B shell/build && cmake --build shell/build');
   process.exit(0);
 }
 
@@ -75,18 +86,25 @@ function memoryKb(pid) {
 }
 
 function sumMemory(rows) {
-  return rows.reduce((acc, r) => {
-    const m = memoryKb(r.pid);
-    return { rss: acc.rss + m.rss, pss: acc.pss + m.pss, n: acc.n + 1 };
-  }, { rss: 0, pss: 0, n: 0 });
+  return rows.reduce(
+    (acc, r) => {
+      const m = memoryKb(r.pid);
+      return { rss: acc.rss + m.rss, pss: acc.pss + m.pss, n: acc.n + 1 };
+    },
+    { rss: 0, pss: 0, n: 0 },
+  );
 }
 
 // ---------------------------------------------------------------- display
 
 const displayNo = 80 + (process.pid % 100);
-const xvfb = spawn('Xvfb', [`:${displayNo}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
-  stdio: 'ignore',
-});
+const xvfb = spawn(
+  'Xvfb',
+  [`:${displayNo}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+  {
+    stdio: 'ignore',
+  },
+);
 for (let i = 0; i < 100 && !existsSync(`/tmp/.X11-unix/X${displayNo}`); i++) await sleep(50);
 const DISPLAY = `:${displayNo}`;
 
@@ -105,7 +123,13 @@ function startShell(run) {
   execFileSync('mkdir', ['-p', '-m700', runtime]);
   const t0 = performance.now();
   const child = spawn('dbus-run-session', ['--', path.join(work, 'tovi-shell')], {
-    env: { ...process.env, DISPLAY, HOME: home, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: path.join(home, 'data') },
+    env: {
+      ...process.env,
+      DISPLAY,
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+      XDG_DATA_HOME: path.join(home, 'data'),
+    },
     stdio: ['ignore', 'pipe', 'ignore'],
     detached: true,
   });
@@ -126,7 +150,9 @@ function startShell(run) {
     painted,
     // The shell and its web processes, without the session bus and the stand-in bridge.
     memory() {
-      const rows = tree(child.pid).filter((r) => r.comm.startsWith('tovi-shell') || r.comm.startsWith('WebKit'));
+      const rows = tree(child.pid).filter(
+        (r) => r.comm.startsWith('tovi-shell') || r.comm.startsWith('WebKit'),
+      );
       return sumMemory(rows);
     },
     stop() {
@@ -141,55 +167,37 @@ function startShell(run) {
 
 // ---------------------------------------------------------------- Chromium
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.map': 'application/json',
-  '.woff2': 'font/woff2', '.woff': 'font/woff', '.png': 'image/png', '.svg': 'image/svg+xml',
-};
-const server = createServer((req, res) => {
-  const url = new URL(req.url, 'http://x');
-  const file = path.join(DIST, path.normalize(decodeURIComponent(url.pathname)));
-  if (!file.startsWith(DIST) || !existsSync(file)) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
-  res.end(readFileSync(file));
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
-
-function chromiumPath() {
-  for (const name of [process.env.CHROMIUM, 'chromium', 'chromium-browser']) {
-    if (!name) continue;
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim() || name;
-    } catch {
-      /* next */
-    }
-  }
-  throw new Error('Chromium not found');
-}
+const server = await serveDir(DIST);
+const pageUrl = `${server.url}index.html`;
 
 async function startChromium() {
-  const before = new Set(procTable().filter((r) => r.ppid === process.pid).map((r) => r.pid));
+  const before = new Set(
+    procTable()
+      .filter((r) => r.ppid === process.pid)
+      .map((r) => r.pid),
+  );
   const t0 = performance.now();
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
+  const browser = await launchChromium({
     headless: false,
     env: { ...process.env, DISPLAY },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--window-size=1280,800'],
+    args: ['--window-size=1280,800'],
   });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await browser.newPage({ viewport: VIEWPORT });
   await page.goto(pageUrl);
-  await page.evaluate(() => new Promise((r) => {
-    const check = () => (document.getElementById('root')?.childElementCount ?? 0) > 0
-      ? requestAnimationFrame(() => requestAnimationFrame(r))
-      : setTimeout(check, 5);
-    check();
-  }));
+  await page.evaluate(
+    () =>
+      new Promise((r) => {
+        const check = () =>
+          (document.getElementById('root')?.childElementCount ?? 0) > 0
+            ? requestAnimationFrame(() => requestAnimationFrame(r))
+            : setTimeout(check, 5);
+        check();
+      }),
+  );
   const wallMs = performance.now() - t0;
-  const main = procTable().find((r) => r.ppid === process.pid && !before.has(r.pid) && /chrom/i.test(r.comm));
+  const main = procTable().find(
+    (r) => r.ppid === process.pid && !before.has(r.pid) && /chrom/i.test(r.comm),
+  );
   return {
     wallMs,
     memory: () => (main ? sumMemory(tree(main.pid)) : { rss: 0, pss: 0, n: 0 }),
@@ -214,7 +222,9 @@ try {
     await c.stop();
   }
   console.log(`Start to first paint of the embedded interface (median of ${RUNS}):`);
-  console.log(`  tovi shell (WebKitGTK)   ${median(shellWall).toFixed(0)} ms  (shell's own clock ${median(shellOwn).toFixed(0)} ms)`);
+  console.log(
+    `  tovi shell (WebKitGTK)   ${median(shellWall).toFixed(0)} ms  (shell's own clock ${median(shellOwn).toFixed(0)} ms)`,
+  );
   console.log(`  Chromium (Playwright)    ${median(chromeWall).toFixed(0)} ms`);
   console.log(`  ratio shell/Chromium     ${(median(shellWall) / median(chromeWall)).toFixed(2)}`);
 
@@ -231,12 +241,20 @@ try {
     await c.stop();
   }
   const m = (xs, k) => median(xs.map((x) => x[k]));
-  console.log(`Resident memory after ${IDLE_MS / 1000} s idle, whole process tree (median of ${MEM_RUNS}):`);
-  console.log(`  tovi shell + web processes  RSS ${mib(m(shellMem, 'rss'))} MiB  PSS ${mib(m(shellMem, 'pss'))} MiB  (${shellMem[0].n} processes)`);
-  console.log(`  Chromium                    RSS ${mib(m(chromeMem, 'rss'))} MiB  PSS ${mib(m(chromeMem, 'pss'))} MiB  (${chromeMem[0].n} processes)`);
-  console.log(`  ratio shell/Chromium (PSS)  ${(m(shellMem, 'pss') / m(chromeMem, 'pss')).toFixed(2)}`);
+  console.log(
+    `Resident memory after ${IDLE_MS / 1000} s idle, whole process tree (median of ${MEM_RUNS}):`,
+  );
+  console.log(
+    `  tovi shell + web processes  RSS ${mib(m(shellMem, 'rss'))} MiB  PSS ${mib(m(shellMem, 'pss'))} MiB  (${shellMem[0].n} processes)`,
+  );
+  console.log(
+    `  Chromium                    RSS ${mib(m(chromeMem, 'rss'))} MiB  PSS ${mib(m(chromeMem, 'pss'))} MiB  (${chromeMem[0].n} processes)`,
+  );
+  console.log(
+    `  ratio shell/Chromium (PSS)  ${(m(shellMem, 'pss') / m(chromeMem, 'pss')).toFixed(2)}`,
+  );
 } finally {
-  server.close();
+  await server.close();
   xvfb.kill('SIGKILL');
   rmSync(work, { recursive: true, force: true });
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Streaming cost and long-chat opening in headless Chromium.
-import { median, openHarness } from './harness/transcript/browser.mjs';
+import { openHarness } from './harness/transcript/browser.mjs';
+import { median } from './lib/stats.mjs';
 
 const RUNS = 7;
 const PIPELINE_RUNS = 5;
@@ -42,9 +43,9 @@ try {
   const streamMed = median(result.stream);
   const ratios = result.once.map((o, i) => result.stream[i] / o);
   console.log(
-    `stream a ${result.chars}-character, 50-paragraph reply in ${result.deltas} deltas of 4 characters (median of ${RUNS}):`,
+    `Stream a ${result.chars}-character, 50-paragraph reply in ${result.deltas} deltas of 4 characters (median of ${RUNS}):`,
   );
-  console.log('every delta rendered at once, all in one task (the cost of rendering per delta):');
+  console.log('Every delta rendered at once, all in one task (the cost of rendering per delta):');
   console.log(`  render once:           ${onceMed.toFixed(2)} ms`);
   console.log(
     `  stream, total:         ${streamMed.toFixed(1)} ms  (${((streamMed / result.deltas) * 1000).toFixed(0)} µs per delta)`,
@@ -61,7 +62,7 @@ try {
 
   await pipeline(result.deltas);
 
-  console.log(`open a 2,000-turn chat (median of ${RUNS}):`);
+  console.log(`Open a 2,000-turn chat (median of ${RUNS}):`);
   console.log(`  time to mount and lay out: ${median(result.open.map((o) => o.ms)).toFixed(1)} ms`);
   console.log(`  DOM nodes in the page:     ${median(result.open.map((o) => o.nodes))}`);
 } finally {
@@ -126,7 +127,7 @@ async function pipeline(deltas) {
     );
   };
   console.log(
-    `the same reply through the stream manager into the chat tree (median of ${PIPELINE_RUNS}; main-thread busy time, first delta to painted final text):`,
+    `The same reply through the stream manager into the chat tree (median of ${PIPELINE_RUNS}; main-thread busy time, first delta to painted final text):`,
   );
   console.log(`  render once (one write):           ${once.toFixed(1)} ms busy`);
   const wall = med('coalesced', (r) => r.wallMs);

@@ -1,6 +1,8 @@
 import AxeBuilder from '@axe-core/playwright';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { LoopbackBridge, json, openSSE, sendJSON } from '../src/api/testing/loopbackBridge';
+import { THEMES } from '../src/kit/themes';
+import type { Page } from 'playwright-core';
 import { openSession, type Session } from './browser';
 
 const STATE = {
@@ -45,7 +47,10 @@ afterEach(async () => {
   await bridge?.close();
 });
 
-async function startBridge(getState: Parameters<LoopbackBridge['route']>[1]) {
+async function startBridge(
+  getState: Parameters<LoopbackBridge['route']>[1],
+  opts: { query?: string; initScript?: string; reducedMotion?: boolean } = {},
+) {
   bridge = await LoopbackBridge.start({
     'GET /api/state': getState,
     'POST /api/readiness/probe': json({ overall: 'ready', message: 'Engine ready', checks: [] }),
@@ -57,8 +62,22 @@ async function startBridge(getState: Parameters<LoopbackBridge['route']>[1]) {
   });
   const page = await s.context.newPage();
   await page.addInitScript(`window.__TOVI_BRIDGE__ = ${JSON.stringify(bridge.url)};`);
-  await page.goto(`${s.baseUrl}/`);
+  if (opts.initScript) await page.addInitScript(opts.initScript);
+  if (opts.reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.goto(`${s.baseUrl}/${opts.query ?? ''}`);
   return page;
+}
+
+/** Axe violations of the whole page in each theme, as "<theme> <rule>: <targets>". */
+async function axeInEveryTheme(page: Page): Promise<string[]> {
+  const found: string[] = [];
+  for (const theme of THEMES) {
+    await page.evaluate((id) => document.documentElement.setAttribute('data-theme', id), theme.id);
+    const axe = await new AxeBuilder({ page }).analyze();
+    for (const v of axe.violations)
+      found.push(`${theme.id} ${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+  }
+  return found;
 }
 
 describe('boot against a loopback bridge', () => {
@@ -83,14 +102,19 @@ describe('boot against a loopback bridge', () => {
     await expect(page.evaluate(() => localStorage.getItem('tovi.theme'))).resolves.toBe('horizon');
     expect(bridge.sockets).toHaveLength(1);
 
-    // The frame itself; the views and the workspace panel belong to their features' suites.
-    const axe = await new AxeBuilder({ page })
-      .exclude('.ws-panel')
-      .exclude('#main-view > *')
-      .analyze();
-    expect(axe.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`)).toEqual(
-      [],
-    );
+    // The whole page, in every theme: small muted texts must keep their contrast everywhere.
+    await expect(axeInEveryTheme(page)).resolves.toEqual([]);
+    // Hover fills are darker than the panel; the texts on them must still read.
+    await page.locator('.chat-start__starter').first().hover();
+    await expect(axeInEveryTheme(page)).resolves.toEqual([]);
+    // A danger confirmation (white or dark text on the alert colour) and its buttons too.
+    await nav.getByRole('button', { name: 'Delete workspace Workspace' }).click();
+    await page.getByRole('alertdialog').waitFor();
+    await expect(axeInEveryTheme(page)).resolves.toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: /^Readiness: / }).click();
+    await page.getByRole('dialog', { name: 'Readiness' }).waitFor();
+    await expect(axeInEveryTheme(page)).resolves.toEqual([]);
     await page.close();
   });
 
@@ -103,6 +127,7 @@ describe('boot against a loopback bridge', () => {
     await page.keyboard.press('Control+k');
     const input = page.getByRole('combobox', { name: 'Command palette' });
     await expect(input.evaluate((el) => el === document.activeElement)).resolves.toBe(true);
+    await expect(axeInEveryTheme(page)).resolves.toEqual([]);
     const duration = await page
       .locator('.overlay-backdrop')
       .evaluate((el) => parseFloat(getComputedStyle(el).animationDuration));
@@ -116,6 +141,33 @@ describe('boot against a loopback bridge', () => {
     await expect(trigger.evaluate((el) => el === document.activeElement)).resolves.toBe(true);
     await page.close();
   });
+
+  // The bridge never answers, so the splash stays up.
+  it.each([
+    { where: 'the landing page of the shell', query: '?desktop=1', native: false, turns: true },
+    { where: 'the embedded page of the shell', query: '', native: true, turns: true },
+    { where: 'a plain browser', query: '', native: false, turns: false },
+  ])(
+    'under reduced motion the splash in $where turns: $turns',
+    async ({ query, native, turns }) => {
+      const page = await startBridge(() => {}, {
+        query,
+        reducedMotion: true,
+        initScript: native
+          ? 'window.__TOVI_NATIVE__ = { invoke: () => Promise.reject("no"), listen: async () => () => {} };'
+          : undefined,
+      });
+      const mark = page.locator('.splash__mark');
+      await page.waitForFunction(() => document.documentElement.dataset.toviMounted === '1');
+      const { duration, count } = await mark.evaluate((el) => {
+        const cs = getComputedStyle(el);
+        return { duration: parseFloat(cs.animationDuration), count: cs.animationIterationCount };
+      });
+      if (turns) expect({ duration, count }).toEqual({ duration: 0.9, count: 'infinite' });
+      else expect(duration).toBeLessThan(0.001);
+      await page.close();
+    },
+  );
 
   it('keeps asking while the bridge drops connections, then boots', async () => {
     let dropped = 0;
@@ -142,6 +194,8 @@ describe('boot against a loopback bridge', () => {
     await expect(
       page.getByRole('heading', { name: 'tovi could not start' }).isVisible(),
     ).resolves.toBe(true);
+    // Its primary "Try again" button reads in every theme.
+    await expect(axeInEveryTheme(page)).resolves.toEqual([]);
     expect(bridge.requests('/api/state')).toHaveLength(1);
     expect(bridge.requests('/api/settings')).toHaveLength(0);
     await page.close();

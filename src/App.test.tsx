@@ -16,7 +16,7 @@ import type { ChatViewProps } from './chat';
 const chatProps: { current?: ChatViewProps } = {};
 const viewProps: Record<string, Record<string, unknown>> = {};
 const settingsProps: {
-  current?: { onConnected?: () => void; onSaved: (d: FileSettings) => void };
+  current?: { onConnected?: () => void; onSaved: (d: FileSettings) => void; section?: string };
 } = {};
 vi.mock('./frame/placeholders', async (orig) => {
   const real = await orig<typeof import('./frame/placeholders')>();
@@ -43,7 +43,11 @@ vi.mock('./settings', async (orig) => {
   const real = await orig<typeof import('./settings')>();
   return {
     ...real,
-    SettingsView: (p: { onConnected?: () => void; onSaved: (d: FileSettings) => void }) => {
+    SettingsView: (p: {
+      onConnected?: () => void;
+      onSaved: (d: FileSettings) => void;
+      section?: string;
+    }) => {
       settingsProps.current = p;
       return <p>settings view</p>;
     },
@@ -383,6 +387,19 @@ describe('status and events', () => {
     const popover = screen.getByRole('dialog', { name: 'Readiness' });
     expect(popover).toHaveTextContent('Failed to fetch');
     expect(popover).toHaveTextContent('SAP system (fail)');
+  });
+
+  it('opening the settings at a section shows it; any opening without one starts at "providers"', async () => {
+    await boot(stubClient());
+    act(() => chatProps.current?.onOpenSettings('sap'));
+    expect(settingsProps.current?.section).toBe('sap');
+    fireEvent.click(screen.getByRole('button', { name: 'Chat' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    expect(settingsProps.current?.section).toBe('providers');
+    act(() => chatProps.current?.onOpenSettings('sap'));
+    fireEvent.click(screen.getByRole('button', { name: 'Chat' }));
+    act(() => chatProps.current?.setView('settings'));
+    expect(settingsProps.current?.section).toBe('providers');
   });
 
   it('a connect in the settings runs the start-up loading again on the same socket', async () => {

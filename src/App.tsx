@@ -204,7 +204,11 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     if (settingsDevMode !== undefined) prevDevMode.current = settingsDevMode;
   }, [settingsDevMode]);
 
-  const setView = useCallback((next: View) => setViewState(next), []);
+  const setView = useCallback((next: View) => {
+    // Opening the settings without a target starts at the providers.
+    if (next === 'settings') setSettingsSection('providers');
+    setViewState(next);
+  }, []);
   useEffect(() => {
     if (!viewAvailable(view, developerMode)) setViewState('chat');
   }, [developerMode, view]);
@@ -372,7 +376,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         id: `go-${v}`,
         label: `Go to ${VIEW_LABELS[v]}`,
         hint: 'Navigate',
-        run: () => setViewState(v),
+        run: () => setView(v),
       }),
     );
     const extra: CommandItem[] = [
@@ -387,7 +391,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       });
     }
     return [...goto, ...extra];
-  }, [developerMode, probe]);
+  }, [developerMode, probe, setView]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {

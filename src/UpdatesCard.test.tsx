@@ -74,8 +74,12 @@ describe('updater', () => {
     const t = demoTransport();
     vi.spyOn(t, 'check').mockRejectedValue(new Error('manifest: 404'));
     render(<Host transport={t} />);
+    // The live region is there before any outcome, so the outcome is announced.
+    const region = screen.getByRole('status');
+    expect(region).toHaveTextContent('');
     await userEvent.setup().click(await screen.findByRole('button', { name: 'Check for updates' }));
     expect(await screen.findByText('Update check failed: manifest: 404')).toBeInTheDocument();
+    expect(region).toHaveTextContent('Update check failed: manifest: 404');
   });
 });
 

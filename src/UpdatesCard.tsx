@@ -111,14 +111,17 @@ export function UpdatesCard({ updater }: { updater: UseUpdaterResult }) {
           </button>
         )}
       </div>
-      {text && (
-        <div className="settings__status" role="status">
-          <p>{text}</p>
-          {s.kind === 'available' && s.update.notes && (
-            <p className="settings__muted">{s.update.notes}</p>
-          )}
-        </div>
-      )}
+      {/* Mounted before the first check so that screen readers announce its outcome. */}
+      <div role="status" aria-live="polite">
+        {text && (
+          <div className="settings__status">
+            <p>{text}</p>
+            {s.kind === 'available' && s.update.notes && (
+              <p className="settings__muted">{s.update.notes}</p>
+            )}
+          </div>
+        )}
+      </div>
     </div>
   );
 }

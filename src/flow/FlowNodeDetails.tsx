@@ -74,11 +74,13 @@ function DetailsDialog({
           </button>
         </div>
         {issues.length > 0 && (
-          <ul className="flow-alert" role="alert">
-            {issues.map((e, i) => (
-              <li key={i}>{e.message}</li>
-            ))}
-          </ul>
+          <div className="flow-alert" role="alert">
+            <ul role="list">
+              {issues.map((e, i) => (
+                <li key={i}>{e.message}</li>
+              ))}
+            </ul>
+          </div>
         )}
         <div className="flow-details__fields">
           <KindFields node={node} set={set} catalog={catalog} />

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FlowError, type FlowRunResult, type FlowWireDef } from '../api';
@@ -162,6 +162,63 @@ describe('FlowPage', () => {
     render(<FlowPage client={client} />);
     await openSeedFlow();
     expect(await screen.findByRole('alert')).toHaveTextContent('flow history: 503');
+    expect(screen.getByText('No runs yet.')).toBeInTheDocument();
+  });
+
+  it('moves between the editor tabs with the arrow keys, Home and End', async () => {
+    render(<FlowPage client={new FakeBridgeClient()} />);
+    await userEvent.click(button('+ New Flow'));
+    const tab = (name: string) => screen.getByRole('tab', { name });
+    expect(tab('Canvas')).toHaveAttribute('tabindex', '0');
+    expect(tab('Runs')).toHaveAttribute('tabindex', '-1');
+    tab('Canvas').focus();
+    for (const [key, name] of [
+      ['{ArrowRight}', 'Runs'],
+      ['{ArrowRight}', 'Settings'],
+      ['{ArrowRight}', 'Canvas'],
+      ['{ArrowLeft}', 'Settings'],
+      ['{Home}', 'Canvas'],
+      ['{End}', 'Settings'],
+    ] as const) {
+      await userEvent.keyboard(key);
+      expect(tab(name)).toHaveFocus();
+      expect(tab(name)).toHaveAttribute('aria-selected', 'true');
+    }
+    expect(screen.getByRole('heading', { name: 'Settings' })).toBeInTheDocument();
+  });
+
+  it('shows the history that arrives after Edit was pressed in the draft Runs tab', async () => {
+    const client = new FakeBridgeClient();
+    const gate = deferred<void>();
+    vi.spyOn(client, 'flowHistory').mockImplementation(async (id) => {
+      await gate.promise;
+      return [{ runId: 'run-late', flowId: id, status: 'delivered', delivered: true }];
+    });
+    render(<FlowPage client={client} />);
+    await openSeedFlow();
+    await userEvent.click(button('Edit'));
+    gate.resolve();
+    await userEvent.click(screen.getByRole('tab', { name: 'Runs' }));
+    const table = await screen.findByRole('table', { name: 'Run history' });
+    expect(within(table).getByText('run-late')).toBeInTheDocument();
+    expect(client.flowHistory).toHaveBeenCalledTimes(1);
+  });
+
+  it('drops a history that arrives after another flow was chosen', async () => {
+    const client = new FakeBridgeClient();
+    const gate = deferred<void>();
+    vi.spyOn(client, 'flowHistory').mockImplementation(async (id) => {
+      await gate.promise;
+      return [{ runId: 'run-old', flowId: id, status: 'delivered', delivered: true }];
+    });
+    render(<FlowPage client={client} />);
+    await openSeedFlow();
+    await userEvent.click(button('+ New Flow'));
+    gate.resolve();
+    await userEvent.click(screen.getByRole('tab', { name: 'Runs' }));
+    await act(async () => {
+      await gate.promise;
+    });
     expect(screen.getByText('No runs yet.')).toBeInTheDocument();
   });
 

@@ -1,4 +1,4 @@
-import { Suspense, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Client, FlowRunResult, FlowRunSummary, FlowWireDef } from '../api';
 import { Icon } from '../kit';
 import { newFlowDraft } from './draft';
@@ -83,20 +83,22 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
   }, [client]);
 
   const draftOpen = draft !== null;
+  // A history answer is dropped only when another flow (or client) was chosen meanwhile; opening
+  // the flow's draft keeps it, since the draft's Runs tab shows that history.
+  const historyFor = useRef({ client, selectedId });
+  historyFor.current = { client, selectedId };
   useEffect(() => {
     if (!selectedId || draftOpen) return;
-    let live = true;
+    const current = () =>
+      historyFor.current.client === client && historyFor.current.selectedId === selectedId;
     client.flowHistory(selectedId).then(
-      (h) => live && setHistory(h),
+      (h) => current() && setHistory(h),
       (err) => {
-        if (!live) return;
+        if (!current()) return;
         setHistory([]);
         setError(messageOf(err));
       },
     );
-    return () => {
-      live = false;
-    };
   }, [client, selectedId, draftOpen]);
 
   const openDraft = (d: Definition) => {
@@ -194,6 +196,27 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
     if (on) void requestFlowNotificationPermission();
   };
 
+  // Arrow keys, Home and End move between the tabs, as a tab list's keyboard users expect.
+  const onTabKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    const at = EDITOR_TABS.findIndex((t) => t.id === editorTab);
+    const n = EDITOR_TABS.length;
+    const to =
+      e.key === 'ArrowRight'
+        ? (at + 1) % n
+        : e.key === 'ArrowLeft'
+          ? (at - 1 + n) % n
+          : e.key === 'Home'
+            ? 0
+            : e.key === 'End'
+              ? n - 1
+              : -1;
+    const tab = EDITOR_TABS[to];
+    if (!tab) return;
+    e.preventDefault();
+    setEditorTab(tab.id);
+    document.getElementById(`flow-tab-${tab.id}`)?.focus();
+  };
+
   const panel = (
     <FlowRunResultPanel
       result={lastRun}
@@ -242,7 +265,7 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
             {toggleButton(draft.id)}
           </div>
         </header>
-        <div className="flow-tabs" role="tablist" aria-label="Flow editor">
+        <div className="flow-tabs" role="tablist" aria-label="Flow editor" onKeyDown={onTabKey}>
           {EDITOR_TABS.map((t) => (
             <button
               key={t.id}
@@ -251,6 +274,7 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
               id={`flow-tab-${t.id}`}
               aria-selected={editorTab === t.id}
               aria-controls={`flow-tabpanel-${t.id}`}
+              tabIndex={editorTab === t.id ? 0 : -1}
               className={editorTab === t.id ? 'flow-tab is-active' : 'flow-tab'}
               onClick={() => setEditorTab(t.id)}
             >

@@ -13,6 +13,9 @@ describe('nodeSubtitle', () => {
     ['ai', { text: '  First line\nsecond line' }, 'First line'],
     ['ai', { text: long(48) }, long(48)],
     ['ai', { text: long(49) }, `${long(47)}…`],
+    // Counted in characters, so a character outside the basic plane is never cut in half.
+    ['ai', { text: '📊'.repeat(48) }, '📊'.repeat(48)],
+    ['ai', { text: `${long(46)}📊📊📊` }, `${long(46)}📊…`],
     ['landscape', { catalogID: ' $ZDEMO ' }, '$ZDEMO'],
     ['landscape', {}, '(no scope)'],
     ['visualization', {}, 'generate'],

@@ -40,8 +40,9 @@ export function nodeSubtitle(kind: string, config: NodeConfig): string {
     case 'ai': {
       const text = trimmed(config.text);
       if (!text) return '(no prompt)';
-      const line = text.split('\n')[0] ?? '';
-      return line.length > 48 ? `${line.slice(0, 47)}…` : line;
+      // By code point, so a character outside the basic plane is never cut in half.
+      const line = Array.from(text.split('\n')[0] ?? '');
+      return line.length > 48 ? `${line.slice(0, 47).join('')}…` : line.join('');
     }
     case 'landscape':
       return trimmed(config.catalogID) || '(no scope)';

@@ -247,7 +247,9 @@ describe('FlowNodeDetails', () => {
     const { rerender } = render(
       <FlowNodeDetails def={d} nodeID="v" onClose={vi.fn()} onChange={vi.fn()} catalog={catalog} />,
     );
-    expect(screen.getByRole('alert')).toHaveTextContent('node is not reachable from the trigger');
+    expect(
+      within(within(screen.getByRole('alert')).getByRole('list')).getByRole('listitem'),
+    ).toHaveTextContent('node is not reachable from the trigger');
     rerender(
       <FlowNodeDetails def={d} nodeID="a" onClose={vi.fn()} onChange={vi.fn()} catalog={catalog} />,
     );

@@ -401,15 +401,17 @@ export function ProvidersPanel({ client, doc, edit, editQuiet }: ProvidersPanelP
           {discovering ? 'Discovering…' : 'Discover models'}
         </button>
       </div>
-      {banner && (
-        <div
-          className={`settings__banner ${banner.ok ? 'settings__banner--ok' : 'settings__banner--error'}`}
-          role="status"
-        >
-          <Icon name={banner.ok ? 'check' : 'error'} size={16} />
-          <span>{banner.msg}</span>
-        </div>
-      )}
+      {/* Mounted before the first result so that screen readers announce it. */}
+      <div role="status" aria-live="polite">
+        {banner && (
+          <div
+            className={`settings__banner ${banner.ok ? 'settings__banner--ok' : 'settings__banner--error'}`}
+          >
+            <Icon name={banner.ok ? 'check' : 'error'} size={16} />
+            <span>{banner.msg}</span>
+          </div>
+        )}
+      </div>
       <p className="settings__note">
         The API key is stored locally in the workspace, in <code>.local/tovi/settings.json</code>{' '}
         (excluded from version control), and is sent only to the provider above. Changes across the

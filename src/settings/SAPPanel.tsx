@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from 'react';
+import { useEffect, useRef, type KeyboardEvent } from 'react';
 import type { Client } from '../api';
 import { LoginLogDownloadButton } from '../diagnostics';
 import { Icon } from '../kit';
@@ -21,6 +21,18 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
   // A stored password that vanished from the form because the address moved host.
   const retype = kind === 'password' && !draft.password && isMasked(storedPassword);
   const disabled = connectBlocked(draft) || sap.connecting || sap.connected;
+
+  const searchRef = useRef<HTMLInputElement>(null);
+  const bodyRef = useRef<HTMLTableSectionElement>(null);
+  // A deleted row takes its focused button with it: focus moves to the row taking its place.
+  const refocus = useRef<number | null>(null);
+  useEffect(() => {
+    const i = refocus.current;
+    if (i === null) return;
+    refocus.current = null;
+    const dels = bodyRef.current?.querySelectorAll<HTMLButtonElement>('[data-delete]') ?? [];
+    (dels[Math.min(i, dels.length - 1)] ?? searchRef.current)?.focus();
+  });
 
   const onRowKey = (e: KeyboardEvent, id: string) => {
     if (e.key === 'Enter' || e.key === ' ') {
@@ -49,6 +61,7 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
             <span>Show only active</span>
           </label>
           <input
+            ref={searchRef}
             type="search"
             className="settings__search"
             placeholder="Search systems"
@@ -79,8 +92,8 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
                 </th>
               </tr>
             </thead>
-            <tbody>
-              {view.rows.map((r) => {
+            <tbody ref={bodyRef}>
+              {view.rows.map((r, index) => {
                 const label = rowLabel(r);
                 const selected = r.id === sap.selectedId;
                 const name = r.name || (r.id === sap.activeId ? 'Active system' : '—');
@@ -123,7 +136,11 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
                         type="button"
                         className="btn btn--ghost"
                         aria-label={`delete ${label}`}
-                        onClick={() => sap.deleteSystem(r.id)}
+                        data-delete=""
+                        onClick={() => {
+                          refocus.current = index;
+                          sap.deleteSystem(r.id);
+                        }}
                       >
                         <Icon name="trash" size={16} />
                       </button>

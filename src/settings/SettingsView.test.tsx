@@ -217,8 +217,11 @@ describe('provider section', () => {
     const { user } = setup();
     await loaded();
     await user.clear(screen.getByRole('textbox', { name: 'Base URL' }));
+    const panel = document.querySelector<HTMLElement>('[data-section="providers"]')!;
+    const region = within(panel).getByRole('status');
     await user.click(screen.getByRole('button', { name: 'Discover models' }));
     expect(await screen.findByText('base URL is required')).toBeInTheDocument();
+    expect(region).toHaveTextContent('base URL is required');
     expect(screen.getByRole('combobox', { name: 'Model' })).toHaveValue('gpt-4o-mini');
   });
 
@@ -279,6 +282,7 @@ describe('chat and web-search sections', () => {
     expect(removes[removes.length - 1]).toHaveAccessibleDescription(/t2\.example/);
     await user.click(screen.getAllByRole('button', { name: 'Remove' })[0]!);
     expect(screen.getAllByRole('radio', { name: 'active' })[0]).toBeChecked();
+    expect(screen.getAllByRole('button', { name: 'Remove' })[0]).toHaveFocus();
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('All changes saved');
     const ws = onSaved.mock.calls[0]![0].webSearch!;

@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { FakeBridgeClient } from '../fakeBridge';
 import type { FakeBridgeOptions } from '../fakeBridge';
@@ -80,6 +80,7 @@ describe('smart-card sign-on', () => {
     expect(screen.getByLabelText('PKCS#11 module')).toHaveValue(
       '/Library/OpenSC/lib/opensc-pkcs11.so',
     );
+    expect(screen.getByLabelText('PKCS#11 module')).toHaveFocus();
     expect(screen.getByText('Found 1 token label. Token label filled.')).toBeInTheDocument();
 
     // Leaving the PKCS#11 source drops module and label; coming back probes again.
@@ -97,16 +98,51 @@ describe('smart-card sign-on', () => {
 
   it('a module found without a detection rule is shown in the fields, not as a summary', async () => {
     const { user, detect } = await open(showcase());
-    detect.mockResolvedValue({ found: true, module: ' /usr/lib/p11.so ', source: '' });
+    let answer: () => void = () => {};
+    detect.mockImplementation(
+      () =>
+        new Promise(
+          (r) => (answer = () => r({ found: true, module: ' /usr/lib/p11.so ', source: '' })),
+        ),
+    );
     await user.click(screen.getByRole('button', { name: 'select PRD for connection' }));
     await user.selectOptions(
       screen.getByRole('combobox', { name: 'Certificate source' }),
       'pkcs11',
     );
+    const field = screen.getByText('Token labels').closest<HTMLElement>('.settings__field')!;
+    const region = within(field).getByRole('status', { hidden: true });
+    answer();
     expect(await screen.findByText('Found 1 token label. Token label filled.')).toBeInTheDocument();
+    expect(region).toHaveTextContent('Found 1 token label.');
     expect(screen.queryByText(/Smart card detected/)).toBeNull();
     expect(screen.getByLabelText('PKCS#11 module')).toHaveValue('/usr/lib/p11.so');
     expect(screen.getByLabelText('Token label')).toHaveValue('ZDEMO Token');
+  });
+
+  it('a detection answer that arrives after the form moved to another row is dropped', async () => {
+    const { user, client, detect } = await open(showcase());
+    let answer: () => void = () => {};
+    detect.mockImplementation(
+      () =>
+        new Promise(
+          (r) =>
+            (answer = () =>
+              r({ found: true, module: '/Library/OpenSC/lib/opensc-pkcs11.so', source: 'opensc' })),
+        ),
+    );
+    await user.click(screen.getByRole('button', { name: 'select PRD for connection' }));
+    await user.selectOptions(
+      screen.getByRole('combobox', { name: 'Certificate source' }),
+      'pkcs11',
+    );
+    await user.click(screen.getByRole('button', { name: 'select QA for connection' }));
+    await act(async () => answer());
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    await screen.findByText('All changes saved');
+    const qa = client.savedSettings.sap!.systems!.find((r) => r.id === 'sys-qa')!;
+    expect(qa.clientCertPKCS11Module).toBeUndefined();
+    expect(qa.clientCertPKCS11TokenLabel).toBeUndefined();
   });
 
   it('a Secure Login Client module is never enumerated', async () => {

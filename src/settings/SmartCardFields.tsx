@@ -1,3 +1,4 @@
+import { useRef } from 'react';
 import { Icon } from '../kit';
 import type { SAPConnections } from './useSAPConnections';
 import { NO_MODULE_HINT, tokenButtonText } from './smartCard';
@@ -13,6 +14,8 @@ export function SmartCardFields({ sap }: { sap: SAPConnections }) {
   const hint =
     pkcs11 && module === '' && !sap.detecting && sap.detectedSource === null && sap.gateShut;
   const tr = sap.tokenResult;
+  // "Change" removes itself with the summary; focus follows to the field it reveals.
+  const focusModule = useRef(false);
 
   return (
     <div className="settings__smartcard">
@@ -33,7 +36,14 @@ export function SmartCardFields({ sap }: { sap: SAPConnections }) {
               🔑 Smart card detected: {sap.detectedSource} @ {module}
               {label ? ` · token: ${label}` : ''}
             </span>
-            <button type="button" className="btn btn--ghost" onClick={sap.chooseManually}>
+            <button
+              type="button"
+              className="btn btn--ghost"
+              onClick={() => {
+                focusModule.current = true;
+                sap.chooseManually();
+              }}
+            >
               Change
             </button>
           </div>
@@ -69,6 +79,12 @@ export function SmartCardFields({ sap }: { sap: SAPConnections }) {
             <label className="settings__field">
               <span>PKCS#11 module</span>
               <input
+                ref={(el) => {
+                  if (el && focusModule.current) {
+                    focusModule.current = false;
+                    el.focus();
+                  }
+                }}
                 value={draft.clientCertPKCS11Module ?? ''}
                 placeholder="/Library/OpenSC/lib/opensc-pkcs11.so"
                 onChange={(e) => sap.editModule(e.target.value)}
@@ -97,27 +113,29 @@ export function SmartCardFields({ sap }: { sap: SAPConnections }) {
                 {sap.tokenBusy ? 'Discovering...' : 'Discover token labels'}
               </button>
             </div>
-            {tr && (
-              <div
-                className={`settings__banner ${tr.ok ? 'settings__banner--ok' : 'settings__banner--error'}`}
-                role="status"
-              >
-                <Icon name={tr.ok ? 'check' : 'error'} size={16} />
-                <span>{tr.msg}</span>
-                {(tr.tokens ?? [])
-                  .filter((t) => t.label)
-                  .map((t) => (
-                    <button
-                      key={`${t.slot}-${t.label}`}
-                      type="button"
-                      className="btn btn--ghost"
-                      onClick={() => sap.pickToken(t.label)}
-                    >
-                      {tokenButtonText(t)}
-                    </button>
-                  ))}
-              </div>
-            )}
+            {/* Mounted before the first result so that screen readers announce it. */}
+            <div role="status" aria-live="polite">
+              {tr && (
+                <div
+                  className={`settings__banner ${tr.ok ? 'settings__banner--ok' : 'settings__banner--error'}`}
+                >
+                  <Icon name={tr.ok ? 'check' : 'error'} size={16} />
+                  <span>{tr.msg}</span>
+                  {(tr.tokens ?? [])
+                    .filter((t) => t.label)
+                    .map((t) => (
+                      <button
+                        key={`${t.slot}-${t.label}`}
+                        type="button"
+                        className="btn btn--ghost"
+                        onClick={() => sap.pickToken(t.label)}
+                      >
+                        {tokenButtonText(t)}
+                      </button>
+                    ))}
+                </div>
+              )}
+            </div>
           </div>
         )}
         {!pkcs11 && (

@@ -45,12 +45,16 @@ describe('SystemMultiSelect', () => {
     await user.click(within(panel).getByRole('checkbox', { name: 'B' }));
     await user.click(within(panel).getByRole('checkbox', { name: 'A (100)' }));
     expect(ids()).toBe('b,a');
-    expect(within(panel).getByRole('img', { name: 'default target' }).closest('li')).toHaveTextContent('B');
+    expect(
+      within(panel).getByRole('img', { name: 'default target' }).closest('li'),
+    ).toHaveTextContent('B');
     await user.click(within(panel).getByRole('button', { name: 'Set A (100) as default' }));
     expect(ids()).toBe('a,b');
     await user.click(within(panel).getByRole('checkbox', { name: 'A (100)' }));
     expect(ids()).toBe('b');
-    expect(within(panel).getByRole('img', { name: 'default target' }).closest('li')).toHaveTextContent('B');
+    expect(
+      within(panel).getByRole('img', { name: 'default target' }).closest('li'),
+    ).toHaveTextContent('B');
     expect(within(panel).getByRole('checkbox', { name: 'c (300)' })).not.toBeChecked();
     await user.click(within(panel).getByRole('button', { name: 'Done' }));
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -1,4 +1,4 @@
-import { useId, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import type { WebSearchConfig } from '../api';
 import {
   type AddableWebSearchType,
@@ -19,6 +19,17 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
   const [key, setKey] = useState('');
   const rowId = useId();
   const providers = value.providers ?? [];
+  const listRef = useRef<HTMLUListElement>(null);
+  const typeRef = useRef<HTMLSelectElement>(null);
+  // A removed row takes its focused button with it: focus moves to the row taking its place.
+  const refocus = useRef<number | null>(null);
+  useEffect(() => {
+    const i = refocus.current;
+    if (i === null) return;
+    refocus.current = null;
+    const btns = listRef.current?.querySelectorAll<HTMLButtonElement>('[data-remove]') ?? [];
+    (btns[Math.min(i, btns.length - 1)] ?? typeRef.current)?.focus();
+  });
 
   const add = () => {
     if (!canAddWebSearchProvider(baseUrl)) return;
@@ -47,7 +58,7 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
           No providers configured. Add a SearXNG instance (key-less) or a Tavily API key below.
         </p>
       ) : (
-        <ul className="websearch__list" aria-label="Web-search providers">
+        <ul className="websearch__list" aria-label="Web-search providers" ref={listRef}>
           {providers.map((p, i) => (
             <li key={p.id} className="websearch__row">
               <label className="settings__check">
@@ -69,7 +80,11 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
                 type="button"
                 className="btn btn--ghost"
                 aria-describedby={`${rowId}-${i}`}
-                onClick={() => onChange(removeWebSearchProvider(value, p.id))}
+                data-remove=""
+                onClick={() => {
+                  refocus.current = i;
+                  onChange(removeWebSearchProvider(value, p.id));
+                }}
               >
                 Remove
               </button>
@@ -80,6 +95,7 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
 
       <div className="settings__bar websearch__add">
         <select
+          ref={typeRef}
           aria-label="Provider type"
           value={type}
           onChange={(e) => setType(e.target.value === 'tavily' ? 'tavily' : 'searxng')}

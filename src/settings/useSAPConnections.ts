@@ -275,6 +275,11 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
   const source = certSource(draft);
   const module = draft.clientCertPKCS11Module ?? '';
 
+  // A smart-card answer belongs to the row and source it was asked for; once the form shows
+  // another row or leaves PKCS#11 it must not write into that draft.
+  const staleFor = (id: string) => () =>
+    draftRef.current.id !== id || certSource(draftRef.current) !== 'pkcs11';
+
   const discoverPKCS11TokensFor = async (modulePath?: string) => {
     const mod = (modulePath ?? draftRef.current.clientCertPKCS11Module ?? '').trim();
     if (!mod) {
@@ -289,12 +294,14 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
     }
     setTokenBusy(true);
     setTokenResult(null);
+    const stale = staleFor(draftRef.current.id);
     try {
       const out = tokenDiscoveryOutcome(await client.listPKCS11Tokens(mod));
+      if (stale()) return;
       if (out.fill !== undefined) updateSAPDraft({ clientCertPKCS11TokenLabel: out.fill });
       setTokenResult({ ok: out.ok, msg: out.msg, tokens: out.tokens });
     } catch (err) {
-      setTokenResult({ ok: false, msg: errorMessage(err) });
+      if (!stale()) setTokenResult({ ok: false, msg: errorMessage(err) });
     } finally {
       setTokenBusy(false);
     }
@@ -302,8 +309,10 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
 
   const detectPKCS11ModuleNow = async () => {
     setDetecting(true);
+    const stale = staleFor(draftRef.current.id);
     try {
       const res = await client.detectPKCS11Module();
+      if (stale()) return;
       const mod = (res.module ?? '').trim();
       if (res.found && mod) {
         setDetectedSource(res.source ?? '');
@@ -319,7 +328,7 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
         setDetectedSource(null);
       }
     } catch {
-      setDetectedSource(null);
+      if (!stale()) setDetectedSource(null);
     } finally {
       setDetecting(false);
     }

@@ -170,9 +170,13 @@ describe('FlowCanvasEditor', () => {
         onChange={onChange}
       />,
     );
-    expect(screen.getByRole('alert', { name: 'Flow validation errors' })).toHaveTextContent(
-      'definition has no schedule-trigger root',
-    );
+    const alert = screen.getByRole('alert', { name: 'Flow validation errors' });
+    // One list item per message, inside a real list so its semantics reach assistive technology.
+    expect(
+      within(within(alert).getByRole('list'))
+        .getAllByRole('listitem')
+        .map((li) => li.textContent),
+    ).toEqual(['definition has no schedule-trigger root']);
     expect(byLabel('[role="group"]', 'Schedule Trigger t')).toBeNull();
     expect(onChange).not.toHaveBeenCalled();
   });

@@ -360,11 +360,13 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
         <span className="flow-canvas__hint">{HINT}</span>
       </div>
       {local.global.length > 0 && (
-        <ul className="flow-alert" role="alert" aria-label="Flow validation errors">
-          {local.global.map((e, i) => (
-            <li key={i}>{e.message}</li>
-          ))}
-        </ul>
+        <div className="flow-alert" role="alert" aria-label="Flow validation errors">
+          <ul role="list">
+            {local.global.map((e, i) => (
+              <li key={i}>{e.message}</li>
+            ))}
+          </ul>
+        </div>
       )}
       <div className="flow-canvas__surface" role="region" aria-label="Flow canvas surface">
         <ReactFlow<FlowRFNode, FlowRFEdge>
