@@ -81,7 +81,11 @@ app: deps web $(SHELL_BUILD)/CMakeCache.txt
 	cmake --build $(SHELL_BUILD) -j$(NPROC) --target tovi-shell
 	$(SHELL_BUILD)/src/tovi-shell
 
+# A configured shell is rebuilt first so that it embeds the dist/ just built.
 bench: deps web
+	@if [ -f $(SHELL_BUILD)/CMakeCache.txt ]; then \
+	  cmake --build $(SHELL_BUILD) -j$(NPROC) --target tovi-shell || echo "shell build failed: the shell benchmark uses the binary there is"; \
+	fi
 	node bench/run.mjs
 
 clean:

@@ -1,8 +1,7 @@
 #!/usr/bin/env node
 // Key-to-frame latency of the composer with a 2,000-turn chat open, against an empty
-// chat, in headless Chromium. The harness page is the real application on the demo
-// bridge with a generated chat tree, built with Vite into a temporary directory.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+// chat, in headless Chromium. The harness page (harness/composer) is the real application
+// on the demo bridge with a generated chat tree.
 import path from 'node:path';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
@@ -10,61 +9,6 @@ import { median } from './lib/stats.mjs';
 
 const TURNS = 2000;
 const KEYS = 80;
-const repo = path.resolve(import.meta.dirname, '..');
-
-const MAIN = `
-import { createRoot } from 'react-dom/client';
-import '${repo}/src/styles/index.css';
-import App from '${repo}/src/App';
-import { createDemoClient } from '${repo}/src/demoClient';
-import { readPageFlags } from '${repo}/src/frame/developerMode';
-
-const params = new URLSearchParams(location.search);
-const n = Number(params.get('turns') ?? '0');
-const turns = [];
-for (let i = 0; i < n; i++) {
-  const user = i % 2 === 0;
-  turns.push({
-    id: 't-' + i.toString(16).padStart(12, '0'),
-    role: user ? 'user' : 'assistant',
-    content: user
-      ? 'Question ' + i + ': how many company codes are in T001 on DEV?'
-      : '**Answer ' + i + ':** T001 holds 2 company codes.\\n\\n- 1000 Hamburg\\n- 1100 Berlin\\n\\nSee \`BUKRS\` for details.',
-  });
-}
-const client = createDemoClient(new URLSearchParams('demo=1'));
-const now = new Date().toISOString();
-client.savedChats = {
-  workspaces: [{ id: 'ws-bench', name: 'Workspace', createdAt: now, updatedAt: now,
-    chats: [{ id: 'chat-bench', title: 'Long chat', createdAt: now, updatedAt: now, turns }] }],
-  activeWorkspaceId: 'ws-bench',
-  activeChatId: 'chat-bench',
-};
-createRoot(document.getElementById('root')).render(<App client={client} flags={readPageFlags('?demo=1')} />);
-`;
-
-async function buildPage() {
-  // Inside the repository so that imports resolve against its node_modules.
-  const dir = mkdtempSync(path.join(repo, 'bench', '.composer-harness-'));
-  writeFileSync(
-    path.join(dir, 'index.html'),
-    '<!doctype html><html lang="en"><head><meta charset="UTF-8" /><title>composer bench</title></head><body><div id="root"></div><script type="module" src="./main.tsx"></script></body></html>',
-  );
-  writeFileSync(path.join(dir, 'main.tsx'), MAIN);
-  try {
-    const harness = await buildHarness(dir);
-    return {
-      url: harness.url,
-      async close() {
-        await harness.close();
-        rmSync(dir, { recursive: true, force: true });
-      },
-    };
-  } catch (e) {
-    rmSync(dir, { recursive: true, force: true });
-    throw e;
-  }
-}
 
 async function measure(browser, url, turns) {
   const page = await browser.newPage({ viewport: VIEWPORT });
@@ -110,7 +54,7 @@ async function measure(browser, url, turns) {
   };
 }
 
-const harness = await buildPage();
+const harness = await buildHarness(path.join(import.meta.dirname, 'harness/composer'));
 let browser;
 try {
   browser = await launchChromium();

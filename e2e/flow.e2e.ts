@@ -90,6 +90,12 @@ describe('flows in the demo', () => {
     await expect(node(page, 'a').locator('.flow-node__subtitle').innerText()).resolves.toBe(
       'Summarise failed jobs and their owners.',
     );
+    // "a" still fans out, so the drawer lists its issue; the drawer lives outside the page.
+    await details.getByRole('alert').getByRole('listitem').waitFor();
+    const drawerAxe = await new AxeBuilder({ page }).include('.flow-details').analyze();
+    expect(
+      drawerAxe.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious'),
+    ).toEqual([]);
     await details.getByRole('button', { name: 'Close a details' }).click();
     await details.waitFor({ state: 'detached' });
 

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <future>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "lib/sidecar/host.h"
 #include "platform/fake/fake_app.h"
@@ -33,6 +36,8 @@ TEST(BootAppHost, AsksTheMainLoopAboutTheWindowAndNavigatesIt) {
   Status st = from_worker<Status>(
       app, [&] { return host->navigate_main("http://127.0.0.1:7878/?desktop=1&v=0.3.4"); });
   EXPECT_TRUE(st.ok());
+  app.pump();  // the loop carries the posted navigation out
+  ASSERT_FALSE(app.fake_window("main")->navigations().empty());
   EXPECT_EQ(app.fake_window("main")->navigations().back(),
             "http://127.0.0.1:7878/?desktop=1&v=0.3.4");
 
@@ -44,6 +49,34 @@ TEST(BootAppHost, AsksTheMainLoopAboutTheWindowAndNavigatesIt) {
   app.destroy("main");
   EXPECT_FALSE(from_worker<bool>(app, [&] { return host->has_main_window(); }));
   EXPECT_FALSE(from_worker<Status>(app, [&] { return host->navigate_main("http://x/"); }).ok());
+}
+
+// The main loop can be held up (a secret-store prompt, the quit's shutdown wait):
+// the boot thread must still see the window and have its navigation carried out
+// once the loop runs again, in the order it was asked for.
+TEST(BootAppHost, BusyMainLoopIsNeitherAClosedWindowNorAFailedNavigation) {
+  platform::AppSpec spec;
+  spec.windows = {{"main", "tovi://localhost/index.html", "tovi"}};
+  platform::fake::FakeApp app(std::move(spec));
+  app.start();
+  auto host = make_app_boot_host(app, std::make_shared<platform::fake::FakeSidecarSpawner>());
+
+  // The loop is not pumped while the worker asks.
+  auto asked = std::async(std::launch::async, [&] {
+    const bool window = host->has_main_window();
+    const Status landing = host->navigate_main("http://127.0.0.1:7878/?desktop=1&v=0.3.4");
+    const Status error_page = host->navigate_main("data:text/html;charset=utf-8,x");
+    return std::make_tuple(window, landing.ok(), error_page.ok());
+  });
+  const auto [window, landing_ok, error_page_ok] = asked.get();
+  EXPECT_TRUE(window);
+  EXPECT_TRUE(landing_ok);
+  EXPECT_TRUE(error_page_ok);
+
+  app.pump();
+  EXPECT_EQ(app.fake_window("main")->navigations(),
+            (std::vector<std::string>{"http://127.0.0.1:7878/?desktop=1&v=0.3.4",
+                                      "data:text/html;charset=utf-8,x"}));
 }
 
 }  // namespace

@@ -62,6 +62,30 @@ TEST(LogFormat, ControlCharactersCannotStartANewLine) {
   EXPECT_EQ(escape_control("naïve ✓"), "naïve ✓");
 }
 
+// Every writer (bridge output, page log lines, keys from pages) goes through the
+// one escape, so breaks outside C0 are made visible as well.
+TEST(LogFormat, UnicodeLineBreaksAreEscapedToo) {
+  struct Row {
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"a\u0085b", "a\\u{85}b"},         // NEL
+      {"a\u009b31m", "a\\u{9b}31m"},     // CSI
+      {"a\u2028b", "a\\u{2028}b"},       // line separator
+      {"a\u2029b", "a\\u{2029}b"},       // paragraph separator
+      {"\u00a0\u2026", "\u00a0\u2026"},  // no-break space, ellipsis: printable
+      {"\xC2", "\xC2"},                  // a cut sequence is left alone
+  };
+
+  auto when = std::chrono::system_clock::time_point(std::chrono::seconds(0));
+  for (const auto& row : rows) {
+    EXPECT_EQ(escape_control(row.in), row.out);
+    EXPECT_EQ(escape_control(escape_control(row.in)), row.out) << "escaping twice changes nothing";
+    EXPECT_EQ(format_record(when, Level::kInfo, "webview", row.in),
+              "[1970-01-01][00:00:00][webview][INFO] " + row.out);
+  }
+}
+
 TEST_F(LogFileTest, AttachCreatesTheFolderAndAppendsInfoAndAbove) {
   ASSERT_TRUE(attach_file_target(dir / "logs", "tovi.log"));
   info("one");

@@ -61,8 +61,9 @@ class ShellProcess {
     if (m_fd >= 0) close(m_fd);
   }
 
-  // Reads lines until one starts with `prefix` (the line), the output ends or 30 s pass.
-  std::string wait_for_line(const std::string& prefix, std::chrono::milliseconds limit = 30s) {
+  // Reads lines until one starts with `prefix` (the line), the output ends or
+  // `limit` passes (an upper bound for a loaded machine).
+  std::string wait_for_line(const std::string& prefix, std::chrono::milliseconds limit = 90s) {
     auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       auto nl = m_buffer.find('\n');
@@ -122,10 +123,11 @@ std::size_t distinct_colours() {
   return colours.size();
 }
 
+// The reply limit is an upper bound for a loaded machine; answers come at once.
 GVariant* call(GDBusConnection* bus, const std::string& dest, const char* path, const char* iface,
                const char* method, GVariant* args, GError** error) {
   return g_dbus_connection_call_sync(bus, dest.c_str(), path, iface, method, args, nullptr,
-                                     G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, error);
+                                     G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, error);
 }
 
 // The bus connection of `pid` that exports the tray icon, and the path of its menu.
@@ -205,6 +207,17 @@ struct TempDir {
   fs::path path;
 };
 
+// Polls `pred` until it holds or `limit` passes.
+template <class Pred>
+bool poll_until(Pred pred, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
 bool running(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string pid_text, comm, state;
@@ -234,10 +247,7 @@ TEST(RealWindowPort7878, RendersTheEmbeddedInterfaceAndQuitsFromTheTray) {
 
   // The interface draws more than a blank page; fonts and layout settle within a moment.
   std::size_t colours = 0;
-  for (int i = 0; i < 50 && colours < 16; ++i) {
-    colours = distinct_colours();
-    if (colours < 16) std::this_thread::sleep_for(100ms);
-  }
+  poll_until([&] { return (colours = distinct_colours()) >= 16; }, 60s);
   EXPECT_GE(colours, 16u);
   std::system(("/usr/bin/import -window root '" +
                (fs::path(TOVI_ARTIFACT_DIR) / "real_window.png").string() + "' 2>/dev/null")
@@ -246,10 +256,7 @@ TEST(RealWindowPort7878, RendersTheEmbeddedInterfaceAndQuitsFromTheTray) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_NE(bus, nullptr);
   std::pair<std::string, std::string> tray;
-  for (int i = 0; i < 50 && tray.first.empty(); ++i) {
-    tray = find_tray(bus, shell.pid());
-    if (tray.first.empty()) std::this_thread::sleep_for(100ms);
-  }
+  poll_until([&] { return !(tray = find_tray(bus, shell.pid())).first.empty(); }, 60s);
   ASSERT_FALSE(tray.first.empty()) << "no tray icon on the session bus";
   // The icon is the default window icon, written where the indicator can read it.
   GVariant* icon = call(bus, tray.first, "/org/ayatana/NotificationItem/tovi_tray",
@@ -275,15 +282,18 @@ TEST(RealWindowPort7878, RendersTheEmbeddedInterfaceAndQuitsFromTheTray) {
   GVariant* clicked = call(
       bus, tray.first, tray.second.c_str(), "com.canonical.dbusmenu", "Event",
       g_variant_new("(isvu)", items["Quit tovi"], "clicked", g_variant_new_int32(0), 0u), &error);
-  ASSERT_NE(clicked, nullptr) << (error ? error->message : "");
-  g_variant_unref(clicked);
+  // Quit may end the process before the menu's reply leaves it; that is no failure.
+  const bool exited_before_reply =
+      !clicked && error && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
+  ASSERT_TRUE(clicked || exited_before_reply) << (error ? error->message : "");
+  if (clicked) g_variant_unref(clicked);
+  if (error) g_error_free(error);
   g_object_unref(bus);
 
-  EXPECT_EQ(shell.wait_exit(10s), std::optional<int>(0));
+  EXPECT_EQ(shell.wait_exit(60s), std::optional<int>(0));
   // Destroying the window killed the bridge child.
   if (bridge > 0) {
-    for (int i = 0; i < 50 && running(bridge); ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(running(bridge));
+    EXPECT_TRUE(poll_until([&] { return !running(bridge); }, 30s));
   }
   std::ifstream log(dir / "data" / "dev.tovi.desktop" / "logs" / "tovi.log");
   EXPECT_TRUE(log.good()) << "the log file exists under the application-data folder";

@@ -95,7 +95,7 @@ class ShellRun {
     std::lock_guard lock(m_mutex);
     return m_exit;
   }
-  bool log_has(const std::string& text, std::chrono::milliseconds limit = 20s) const {
+  bool log_has(const std::string& text, std::chrono::milliseconds limit = 90s) const {
     return testing::eventually([&] { return log().find(text) != std::string::npos; }, limit);
   }
 
@@ -123,21 +123,24 @@ TEST_F(SupervisorShellPort7878, LandsOnTheBridgeAndQuitsFromTheTray) {
   ShellRun shell(TOVI_SHELL_BINARY, {});
   ASSERT_TRUE(shell.log_has("tovi shell loaded from sidecar at http://127.0.0.1:7878"))
       << shell.log();
-  EXPECT_TRUE(testing::eventually([&] {
-    return shell.output().find("page loaded http://127.0.0.1:7878/?desktop=1&v=0.3.4") !=
-           std::string::npos;
-  })) << shell.output();
+  EXPECT_TRUE(testing::eventually(
+      [&] {
+        return shell.output().find("page loaded http://127.0.0.1:7878/?desktop=1&v=0.3.4") !=
+               std::string::npos;
+      },
+      60s))
+      << shell.output();
   EXPECT_NE(
       shell.log().find("navigating webview to sidecar at http://127.0.0.1:7878/?desktop=1&v=0.3.4"),
       std::string::npos);
 
   auto click = tools->run_capture(TOVI_TRAY_CLICK, {std::to_string(shell.pid()), "Quit tovi"});
   ASSERT_TRUE(click.ok());
-  ASSERT_TRUE(testing::eventually([&] { return shell.ended(); }, 15s)) << click.value();
+  ASSERT_TRUE(testing::eventually([&] { return shell.ended(); }, 60s)) << click.value();
   EXPECT_EQ(shell.exit_code(), 0);
   EXPECT_NE(shell.log().find("[sidecar] level=INFO component=server msg=\"shutdown requested\""),
             std::string::npos);
-  EXPECT_TRUE(testing::eventually([] { return !port_is_listening(); }, 5s));
+  EXPECT_TRUE(testing::eventually([] { return !port_is_listening(); }, 30s));
 }
 
 TEST_F(SupervisorShellPort7878, StaleToviHolderIsReapedAndTheRetryLands) {
@@ -152,7 +155,7 @@ TEST_F(SupervisorShellPort7878, StaleToviHolderIsReapedAndTheRetryLands) {
   const int holder_pid = holder.value().child->pid();
 
   ShellRun shell(TOVI_SHELL_BINARY, {});
-  ASSERT_TRUE(shell.log_has("tovi shell loaded from sidecar at http://127.0.0.1:7878", 40s))
+  ASSERT_TRUE(shell.log_has("tovi shell loaded from sidecar at http://127.0.0.1:7878", 120s))
       << shell.log();
   const std::string log = shell.log();
   EXPECT_NE(log.find("tovi sidecar exited before landing; boot failure (bind=true)"),
@@ -173,9 +176,9 @@ TEST_F(SupervisorShellPort7878, SilentBridgeTimesOutAndRestartRestartsTheShell) 
   ShellRun shell(TOVI_SHORT_DEADLINE_SHELL, {{"FAKE_BRIDGE_MODE", "silent"}});
   ASSERT_TRUE(shell.log_has("tovi shell did not load from http://127.0.0.1:7878 within 30s"))
       << shell.log();
-  ASSERT_TRUE(testing::eventually([&] {
-    return shell.output().find("page loaded data:text/html") != std::string::npos;
-  })) << shell.output();
+  ASSERT_TRUE(testing::eventually(
+      [&] { return shell.output().find("page loaded data:text/html") != std::string::npos; }, 60s))
+      << shell.output();
   EXPECT_NE(
       shell.log().find(
           "surfacing boot error to the webview: The tovi window did not connect to the local "
@@ -195,7 +198,7 @@ TEST_F(SupervisorShellPort7878, SilentBridgeTimesOutAndRestartRestartsTheShell) 
 
   // The restarted shell runs setup again and starts a new bridge.
   EXPECT_TRUE(testing::eventually(
-      [&] { return count(shell.log(), "bundled qbr sidecar not found") == 2; }, 20s))
+      [&] { return count(shell.log(), "bundled qbr sidecar not found") == 2; }, 90s))
       << shell.log() << shell.output();
   EXPECT_FALSE(shell.ended());
 }

@@ -234,6 +234,23 @@ describe('FlowPage', () => {
     expect(requestPermission).toHaveBeenCalledTimes(1);
   });
 
+  it.each(['constructor', 'toString', '__proto__'])(
+    'shows a flow with the id %s as paused until it is enabled',
+    async (id) => {
+      vi.stubGlobal('Notification', { permission: 'denied', requestPermission: vi.fn() });
+      const client = new FakeBridgeClient();
+      client.flows = [{ ...client.flows[0]!, id, name: 'Odd' }];
+      render(<FlowPage client={client} />);
+      await userEvent.click(await screen.findByRole('button', { name: /Odd/ }));
+      expect(screen.getByText(/^Status: paused/)).toBeInTheDocument();
+      expect(button('Enable')).toHaveAttribute('aria-pressed', 'false');
+      await userEvent.click(button('Enable'));
+      expect(screen.getByText(/^Status: enabled/)).toBeInTheDocument();
+      await userEvent.click(button('Pause'));
+      expect(screen.getByText(/^Status: paused/)).toBeInTheDocument();
+    },
+  );
+
   it('offers the catalogue in the node details', async () => {
     const client = new FakeBridgeClient();
     vi.spyOn(client, 'getAgents').mockRejectedValue(new Error('agents: 500'));

@@ -47,7 +47,8 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
   const [draft, setDraft] = useState<Definition | null>(null);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [history, setHistory] = useState<FlowRunSummary[]>([]);
-  const [enabled, setEnabled] = useState<Record<string, boolean>>({});
+  // A Map, so a flow id such as "constructor" never reads an inherited property as "on".
+  const [enabled, setEnabled] = useState<ReadonlyMap<string, boolean>>(() => new Map());
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState<Busy>(null);
   const [editorTab, setEditorTab] = useState<EditorTab>('canvas');
@@ -191,8 +192,8 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
   };
 
   const toggle = (id: string) => {
-    const on = !enabled[id];
-    setEnabled((cur) => ({ ...cur, [id]: on }));
+    const on = !enabled.get(id);
+    setEnabled((cur) => new Map(cur).set(id, on));
     if (on) void requestFlowNotificationPermission();
   };
 
@@ -228,8 +229,13 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
   );
 
   const toggleButton = (id: string) => (
-    <button type="button" className="btn" aria-pressed={!!enabled[id]} onClick={() => toggle(id)}>
-      {enabled[id] ? 'Pause' : 'Enable'}
+    <button
+      type="button"
+      className="btn"
+      aria-pressed={!!enabled.get(id)}
+      onClick={() => toggle(id)}
+    >
+      {enabled.get(id) ? 'Pause' : 'Enable'}
     </button>
   );
 
@@ -242,7 +248,7 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
           <div>
             <h2>{draft.name || 'Untitled Flow'}</h2>
             <p className="flow-page__meta">
-              {draft.id} · v{draft.version} · {enabled[draft.id] ? 'enabled' : 'paused'}
+              {draft.id} · v{draft.version} · {enabled.get(draft.id) ? 'enabled' : 'paused'}
             </p>
           </div>
           <div className="flow-page__actions">
@@ -341,7 +347,7 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
           </div>
         </header>
         <p className="flow-page__status">
-          Status: {enabled[selected.id] ? 'enabled' : 'paused'}
+          Status: {enabled.get(selected.id) ? 'enabled' : 'paused'}
           {cron !== undefined && ` · cron ${cron}`}
         </p>
         <h3>Run history</h3>

@@ -67,6 +67,21 @@ describe('requestFlowNotificationPermission', () => {
     expect(N.requestPermission).toHaveBeenCalledTimes(1);
   });
 
+  it.each<[string, () => Promise<string>]>([
+    ['the user denies', async () => 'denied'],
+    [
+      'the request fails',
+      async () => {
+        throw new Error('no');
+      },
+    ],
+  ])('never asks again once %s, though the permission still reads default', async (_, ask) => {
+    const { N } = installNotification('default', ask);
+    await expect(requestFlowNotificationPermission()).resolves.toBe('denied');
+    await expect(requestFlowNotificationPermission()).resolves.toBe('denied');
+    expect(N.requestPermission).toHaveBeenCalledTimes(1);
+  });
+
   it('answers denied without a facility or when the request fails', async () => {
     vi.stubGlobal('Notification', undefined);
     await expect(requestFlowNotificationPermission()).resolves.toBe('denied');

@@ -23,15 +23,23 @@ export function raiseFlowNotification(event: FlowDeliveryEvent): void {
   }
 }
 
+// Facilities whose request was denied or failed. A web view may keep reporting "default" after
+// a denial, and the user must not be asked again.
+const deniedBy = new WeakSet<object>();
+
 /** Asks only while undecided; once denied the user is never asked again. */
 export async function requestFlowNotificationPermission(): Promise<Permission> {
   const N = facility();
   if (!N) return 'denied';
   if (N.permission === 'granted' || N.permission === 'denied') return N.permission;
+  if (deniedBy.has(N)) return 'denied';
   try {
     const answer = await N.requestPermission();
-    return answer === 'granted' || answer === 'denied' ? answer : 'default';
+    if (answer === 'granted') return answer;
+    if (answer === 'denied') deniedBy.add(N);
+    return answer === 'denied' ? answer : 'default';
   } catch {
+    deniedBy.add(N);
     return 'denied';
   }
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <future>
 #include <random>
 
 namespace tovi::platform {
@@ -12,7 +11,6 @@ namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 constexpr std::string_view kDataUrlPrefix = "data:";
-constexpr auto kMainThreadWait = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -72,7 +70,18 @@ std::vector<Window*> App::windows() const {
   return out;
 }
 
-void App::adopt_window(std::unique_ptr<Window> window) { m_windows.push_back(std::move(window)); }
+void App::adopt_window(std::unique_ptr<Window> window) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_window_labels.insert(window->label());
+  }
+  m_windows.push_back(std::move(window));
+}
+
+bool App::has_window(std::string_view label) const {
+  std::lock_guard lock(m_mutex);
+  return m_window_labels.count(label) > 0;
+}
 
 void App::window_destroyed(std::string_view label) {
   Window* window = get_window(label);
@@ -81,6 +90,7 @@ void App::window_destroyed(std::string_view label) {
   deliver_window_event(*window, event);
   {
     std::lock_guard lock(m_mutex);
+    m_window_labels.erase(std::string(label));
     m_listeners.erase(std::string(label));
     m_boot_pages.erase(std::string(label));
     m_secrets.erase(std::string(label));
@@ -102,12 +112,11 @@ Status App::navigate(std::string_view label, const std::string& url) {
     return w->navigate(url);
   };
   if (on_main_thread()) return run();
-  auto promise = std::make_shared<std::promise<Status>>();
-  auto future = promise->get_future();
-  run_on_main([promise, run]() { promise->set_value(run()); });
-  if (future.wait_for(kMainThreadWait) != std::future_status::ready)
-    return make_error("event loop did not answer");
-  return future.get();
+  // Waiting for a busy loop would report a failure for a navigation that still
+  // happens later; the loop carries requests out in the order they were posted.
+  if (!has_window(name)) return make_error("window " + name + " not found");
+  run_on_main([run]() { (void)run(); });
+  return {};
 }
 
 Status Window::navigate(const std::string& url) {

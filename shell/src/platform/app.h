@@ -118,7 +118,11 @@ class App {
   // --- windows (main thread) ---
   Window* get_window(std::string_view label) const;
   std::vector<Window*> windows() const;
-  // Any thread: moves the window to `url` on the main loop and waits for the answer.
+  // Any thread: whether a window of that label exists, without asking the main
+  // loop (which may be busy for a while, e.g. in a secret-store prompt).
+  bool has_window(std::string_view label) const;
+  // Any thread: moves the window to `url`. Off the main thread the request is
+  // posted to the main loop, and success means that it was accepted.
   Status navigate(std::string_view label, const std::string& url);
 
   // --- managed state (any thread) ---
@@ -216,7 +220,8 @@ class App {
   std::atomic<bool> m_exiting{false};
   std::atomic<bool> m_restart{false};
 
-  mutable std::mutex m_mutex;  // guards the two maps below
+  mutable std::mutex m_mutex;  // guards the maps and the set below
+  std::set<std::string, std::less<>> m_window_labels;
   std::map<std::string, std::string, std::less<>> m_boot_pages;
   std::map<std::string, std::multiset<std::string>, std::less<>> m_listeners;
   std::map<std::string, std::string, std::less<>> m_secrets;

@@ -18,6 +18,11 @@ export function SpecPanel({ client, projectId, lastAssistantText, refreshKey }: 
   const [content, setContent] = useState('');
   const [editing, setEditing] = useState(false);
   const editingRef = useRef(false);
+  const editorRef = useRef<HTMLTextAreaElement>(null);
+  // Edit swaps the bar's buttons; the keyboard focus goes to the editor it opened.
+  useEffect(() => {
+    if (editing) editorRef.current?.focus();
+  }, [editing]);
   const [editText, setEditText] = useState('');
   const [status, setStatus] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -143,6 +148,7 @@ export function SpecPanel({ client, projectId, lastAssistantText, refreshKey }: 
       <div className="spec-panel__body">
         {editing ? (
           <textarea
+            ref={editorRef}
             className="spec-panel__editor"
             aria-label="specification editor"
             value={editText}

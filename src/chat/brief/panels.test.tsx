@@ -87,6 +87,10 @@ describe('specification panel', () => {
     });
     rerender(<SpecPanel client={c} projectId="p1" lastAssistantText="" refreshKey="b" />);
     expect(c.getProjectSpec).toHaveBeenCalledTimes(1);
+    // Edit replaced the focused button; the keyboard lands in the editor it opened.
+    expect(document.activeElement).toBe(
+      screen.getByRole('textbox', { name: 'specification editor' }),
+    );
     expect(
       (screen.getByRole('textbox', { name: 'specification editor' }) as HTMLTextAreaElement).value,
     ).toBe('my draft');

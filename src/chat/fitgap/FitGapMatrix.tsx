@@ -26,24 +26,32 @@ export function tone(classification: string): Tone {
   }
 }
 
-const present = (s: string | undefined | null): s is string =>
-  typeof s === 'string' && s.trim() !== '';
+const present = (s: unknown): s is string => typeof s === 'string' && s.trim() !== '';
+
+// The record arrives as JSON text inside a tool result, so only its text is drawn:
+// a null row or an object where text belongs must not take the transcript down.
+const text = (v: unknown): string => (typeof v === 'string' ? v : '');
+const isRecord = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
+
+const questionsOf = (v: unknown): string[] =>
+  Array.isArray(v) ? v.filter((q): q is string => typeof q === 'string') : [];
 
 export function FitGapMatrix({ result }: { result: FitGapAnalyzeResult }) {
   const report = result.report;
-  const rows = Array.isArray(report?.fitGapMatrix) ? report.fitGapMatrix : [];
+  const rows = Array.isArray(report?.fitGapMatrix) ? report.fitGapMatrix.filter(isRecord) : [];
   if (rows.length === 0)
     return <p className="fitgap fitgap--empty">No fit-gap rows were produced.</p>;
   const texts = new Map<string, string>();
   for (const r of Array.isArray(report.requirements) ? report.requirements : [])
-    texts.set(r.id, r.text);
+    if (isRecord(r)) texts.set(text(r.id), text(r.text));
   const counts = new Map<string, number>();
   for (const r of rows) counts.set(r.classification, (counts.get(r.classification) ?? 0) + 1);
   return (
     <div className="fitgap">
       <p className="fitgap__meta">
-        Run {report.runId}
-        {report.scope ? ` · scope ${report.scope}` : ''} · {rows.length} row(s)
+        Run {text(report.runId)}
+        {text(report.scope) ? ` · scope ${report.scope}` : ''} · {rows.length} row(s)
       </p>
       <ul className="fitgap__summary" aria-label="Fit-gap summary">
         {ORDER.filter((o) => (counts.get(o.cls) ?? 0) > 0).map((o) => (
@@ -56,8 +64,12 @@ export function FitGapMatrix({ result }: { result: FitGapAnalyzeResult }) {
         {rows.map((r, i) => (
           <li key={r.id || i} className="fitgap__row">
             <div className="fitgap__head">
-              <span className={`chip chip--${tone(r.classification)}`}>{r.classification}</span>
-              <span className="fitgap__req">{texts.get(r.requirementId) ?? r.requirementId}</span>
+              <span className={`chip chip--${tone(r.classification)}`}>
+                {text(r.classification)}
+              </span>
+              <span className="fitgap__req">
+                {texts.get(text(r.requirementId)) ?? text(r.requirementId)}
+              </span>
             </div>
             {present(r.sourceBehavior) && (
               <p>
@@ -75,9 +87,9 @@ export function FitGapMatrix({ result }: { result: FitGapAnalyzeResult }) {
                 <strong>Recommendation:</strong> {r.recommendation}
               </p>
             )}
-            {Array.isArray(r.validationQuestions) && r.validationQuestions.length > 0 && (
+            {questionsOf(r.validationQuestions).length > 0 && (
               <ul className="fitgap__questions">
-                {r.validationQuestions.map((q, qi) => (
+                {questionsOf(r.validationQuestions).map((q, qi) => (
                   <li key={qi}>{q}</li>
                 ))}
               </ul>

@@ -69,6 +69,32 @@ describe('FitGapMatrix', () => {
     expect(screen.getByText('confidence: high')).toBeInTheDocument();
   });
 
+  it('draws a report of odd shape without failing, showing only its text', () => {
+    const odd = [
+      null,
+      {
+        id: 'x',
+        requirementId: { a: 1 },
+        classification: { b: 2 },
+        validationQuestions: [{ q: 1 }, 'Who signs off?'],
+      },
+      row('1', 'Fit'),
+    ] as unknown as FitGapRow[];
+    const r = result(odd);
+    (r.report as unknown as Record<string, unknown>).runId = { n: 1 };
+    (r.report.requirements as unknown[]).push(null);
+    render(<FitGapMatrix result={r} />);
+    expect(screen.getByText(/2 row\(s\)/)).toBeInTheDocument();
+    expect(screen.getByText('Who signs off?')).toBeInTheDocument();
+    expect(screen.getByText('Post invoices')).toBeInTheDocument();
+    const summary = screen.getByRole('list', { name: 'Fit-gap summary' });
+    expect(
+      within(summary)
+        .getAllByRole('listitem')
+        .map((li) => li.textContent),
+    ).toEqual(['Fit: 1']);
+  });
+
   it('says so when there are no rows', () => {
     render(<FitGapMatrix result={result([])} />);
     expect(screen.getByText('No fit-gap rows were produced.')).toBeInTheDocument();

@@ -51,7 +51,10 @@ describe('session notes', () => {
     const c = notesClient();
     await openNote(c);
     fireEvent.click(screen.getByRole('button', { name: 'Delete note' }));
+    // Each swap keeps the keyboard focus on the control that replaced the pressed one.
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Confirm delete' }));
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Delete note' }));
     expect(c.deleteSessionNote).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole('button', { name: 'Delete note' }));
     fireEvent.click(screen.getByRole('button', { name: 'Confirm delete' }));
@@ -74,6 +77,37 @@ describe('session notes', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Delete note' }));
     fireEvent.click(screen.getByRole('button', { name: 'Confirm delete' }));
     await waitFor(() => expect(c.deleteSessionNote).toHaveBeenCalledWith('chat-1', 'plan'));
+  });
+
+  it('never lists the previous chat’s rows after the new chat’s read failed', async () => {
+    const c = notesClient();
+    const { rerender } = render(<SessionNotesPanel client={c} chatId="chat-1" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Session notes (1)' }));
+    c.sessionNotes.mockRejectedValueOnce(new Error('session notes: 503'));
+    rerender(<SessionNotesPanel client={c} chatId="chat-2" />);
+    await screen.findByText('session notes: 503');
+    expect(screen.queryByText('first line')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Session notes (0)' })).toBeTruthy();
+  });
+
+  it('leaves a note opened while another was being deleted open', async () => {
+    const c = notesClient([
+      { name: 'plan', summary: 'first line' },
+      { name: 'log', summary: 'second' },
+    ]);
+    let finish!: () => void;
+    c.deleteSessionNote.mockImplementationOnce(() => new Promise<void>((r) => (finish = r)));
+    render(<SessionNotesPanel client={c} chatId="chat-1" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Session notes (2)' }));
+    fireEvent.click(screen.getByRole('button', { name: /plan/ }));
+    await screen.findByText('body');
+    fireEvent.click(screen.getByRole('button', { name: 'Delete note' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm delete' }));
+    fireEvent.click(screen.getByRole('button', { name: /log/ }));
+    await act(async () => finish());
+    expect(screen.getByRole('button', { name: 'Session notes (1)' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Close note' })).toBeTruthy();
+    expect(screen.getByText('log', { selector: 'strong' })).toBeTruthy();
   });
 
   it('keeps the new tab’s address alive long enough to load', async () => {

@@ -41,23 +41,42 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
   const [listError, setListError] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
   const [deleting, setDeleting] = useState(false);
+  // The delete controls swap in place; keep the keyboard focus on the one that replaced it.
+  const confirmRef = useRef<HTMLButtonElement>(null);
+  const trashRef = useRef<HTMLButtonElement>(null);
+  const focusAfterSwap = useRef<'confirm' | 'trash' | null>(null);
+  useEffect(() => {
+    const want = focusAfterSwap.current;
+    focusAfterSwap.current = null;
+    if (want === 'confirm') confirmRef.current?.focus();
+    else if (want === 'trash') trashRef.current?.focus();
+  }, [confirming]);
   const listSeq = useRef(0);
   const noteSeq = useRef(0);
+  // The chat whose rows are listed: a failed read keeps only that chat's own rows.
+  const listedFor = useRef('');
 
   useEffect(() => {
     const seq = ++listSeq.current;
     if (!chatId) {
+      listedFor.current = '';
       setNotes([]);
       return;
     }
     client.sessionNotes(chatId).then(
       (list) => {
         if (seq !== listSeq.current) return;
+        listedFor.current = chatId;
         setNotes(list);
         setListError(null);
       },
       (e: unknown) => {
-        if (seq === listSeq.current) setListError(messageOr(e, 'notes unavailable'));
+        if (seq !== listSeq.current) return;
+        if (listedFor.current !== chatId) {
+          listedFor.current = chatId;
+          setNotes([]);
+        }
+        setListError(messageOr(e, 'notes unavailable'));
       },
     );
   }, [client, chatId, turnCount]);
@@ -98,13 +117,16 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
   const remove = async () => {
     if (!open) return;
     setDeleting(true);
+    const seq = noteSeq.current;
     try {
       await client.deleteSessionNote(open.chatId, open.name);
       // The list shown may belong to another chat by now; drop the row only from its own.
-      if (open.chatId === chatId) setNotes((list) => list.filter((n) => n.name !== open.name));
-      close();
+      if (open.chatId === listedFor.current)
+        setNotes((list) => list.filter((n) => n.name !== open.name));
+      // Another note opened meanwhile stays open.
+      if (seq === noteSeq.current) close();
     } catch (e) {
-      setReaderError(messageOr(e, 'failed to delete note'));
+      if (seq === noteSeq.current) setReaderError(messageOr(e, 'failed to delete note'));
     } finally {
       setDeleting(false);
       setConfirming(false);
@@ -172,6 +194,7 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
                 {confirming ? (
                   <>
                     <button
+                      ref={confirmRef}
                       type="button"
                       className="btn btn--danger"
                       title="Delete this note permanently"
@@ -184,18 +207,25 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
                       type="button"
                       className="btn btn--ghost"
                       disabled={deleting}
-                      onClick={() => setConfirming(false)}
+                      onClick={() => {
+                        focusAfterSwap.current = 'trash';
+                        setConfirming(false);
+                      }}
                     >
                       Cancel
                     </button>
                   </>
                 ) : (
                   <button
+                    ref={trashRef}
                     type="button"
                     className="btn btn--ghost btn--icon"
                     aria-label="Delete note"
                     title="Delete note"
-                    onClick={() => setConfirming(true)}
+                    onClick={() => {
+                      focusAfterSwap.current = 'confirm';
+                      setConfirming(true);
+                    }}
                   >
                     <Icon name="trash" size={14} />
                   </button>

@@ -37,6 +37,8 @@ describe('injectThemeTokens', () => {
     ['carbon', '--panel:#141417'],
     ['', '--ink:#223548'],
     ['no-such-theme', '--ink:#223548'],
+    ['constructor', '--ink:#223548'],
+    ['__proto__', '--ink:#223548'],
   ])('theme %j injects %s', (id, want) => {
     expect(styleOf(id)).toContain(want);
   });

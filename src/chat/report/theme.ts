@@ -7,7 +7,10 @@ const REPORT_FALLBACK_THEME = 'horizon';
 export const PREVIEW_HEIGHT_MESSAGE = 'tovi-preview-height';
 
 export function themeStyleElement(themeId: string): string {
-  const tokens = THEME_TOKENS[themeId] ?? THEME_TOKENS[REPORT_FALLBACK_THEME]!;
+  // Own entries only: an id like "constructor" must not reach the object prototype.
+  const tokens = Object.prototype.hasOwnProperty.call(THEME_TOKENS, themeId)
+    ? THEME_TOKENS[themeId]!
+    : THEME_TOKENS[REPORT_FALLBACK_THEME]!;
   const decls = Object.entries(tokens)
     .map(([name, value]) => `${name}:${value}`)
     .join(';');

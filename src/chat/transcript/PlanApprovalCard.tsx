@@ -23,6 +23,8 @@ export function PlanApprovalCard({ text, busy, onApprove, onCancel }: PlanApprov
       </div>
       {editing ? (
         <textarea
+          // The Edit button that had the focus is gone; the editor takes it.
+          autoFocus
           className="plan-card__editor"
           aria-label="Edit the proposed plan"
           rows={planRows(draft)}

@@ -331,6 +331,14 @@ describe('PlanApprovalCard', () => {
     expect(screen.getByRole('textbox')).toHaveAttribute('rows', String(rows));
   });
 
+  it('moves the focus into the editor, since the Edit button goes away', () => {
+    render(<PlanApprovalCard text="p" busy={false} onApprove={() => {}} onCancel={() => {}} />);
+    const edit = screen.getByRole('button', { name: /Edit/ });
+    edit.focus();
+    fireEvent.click(edit);
+    expect(screen.getByRole('textbox', { name: 'Edit the proposed plan' })).toHaveFocus();
+  });
+
   it('disables every action while busy', () => {
     render(<PlanApprovalCard text="p" busy onApprove={() => {}} onCancel={() => {}} />);
     for (const b of screen.getAllByRole('button')) expect(b).toBeDisabled();

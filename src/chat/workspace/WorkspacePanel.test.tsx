@@ -158,6 +158,16 @@ describe('WorkspacePanel rename', () => {
     fireEvent.keyDown(chatField, { key: 'Escape' });
     expect(calls).toEqual(['renameWs:w1:Pricing']);
   });
+
+  it('gives the focus back to the row when Enter or Escape ends the edit', () => {
+    setup();
+    fireEvent.click(screen.getByRole('button', { name: 'Rename chat Today chat' }));
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'Chat title' }), { key: 'Enter' });
+    expect(screen.getByRole('button', { name: 'Today chat' })).toHaveFocus();
+    fireEvent.click(screen.getByRole('button', { name: 'Rename workspace' }));
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'Workspace name' }), { key: 'Escape' });
+    expect(screen.getByRole('combobox', { name: 'Workspace' })).toHaveFocus();
+  });
 });
 
 describe('WorkspacePanel delete', () => {

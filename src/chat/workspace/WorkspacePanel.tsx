@@ -40,7 +40,7 @@ function RenameField({
   label: string;
   draft: string;
   setDraft: (s: string) => void;
-  onCommit: () => void;
+  onCommit: (byKey: boolean) => void;
   onCancel: () => void;
 }) {
   const ref = useRef<HTMLInputElement>(null);
@@ -51,7 +51,7 @@ function RenameField({
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === 'Enter') {
       e.preventDefault();
-      onCommit();
+      onCommit(true);
     } else if (e.key === 'Escape') {
       e.preventDefault();
       e.stopPropagation();
@@ -66,7 +66,7 @@ function RenameField({
       value={draft}
       onChange={(e) => setDraft(e.target.value)}
       onKeyDown={onKeyDown}
-      onBlur={onCommit}
+      onBlur={() => onCommit(false)}
     />
   );
 }
@@ -89,6 +89,18 @@ export function WorkspacePanel(props: WorkspacePanelProps) {
   const selectId = useId();
   // Committing on blur after Enter or Escape must not rename a second time.
   const editDone = useRef(false);
+  // Enter or Escape removes the focused field; the focus then goes back to its row.
+  const refocus = useRef<string | null>(null);
+  const chatButtons = useRef(new Map<string, HTMLButtonElement>());
+  useEffect(() => {
+    const key = refocus.current;
+    if (editing !== null || key === null) return;
+    refocus.current = null;
+    const el = key.startsWith('ws:')
+      ? document.getElementById(selectId)
+      : chatButtons.current.get(key.slice(5));
+    el?.focus();
+  }, [editing, selectId]);
 
   const map = overrides.wsId === wsId ? overrides.map : readGroupOverrides(wsId);
   useEffect(() => {
@@ -102,9 +114,10 @@ export function WorkspacePanel(props: WorkspacePanelProps) {
     setEditing(key);
     setDraft(current);
   };
-  const endEdit = (commit: boolean) => {
+  const endEdit = (commit: boolean, byKey: boolean) => {
     if (editDone.current || !editing) return;
     editDone.current = true;
+    if (byKey) refocus.current = editing;
     const name = draft.trim();
     if (commit && name) {
       if (editing.startsWith('ws:')) props.onRenameWorkspace(editing.slice(3), name);
@@ -157,8 +170,8 @@ export function WorkspacePanel(props: WorkspacePanelProps) {
             label="Workspace name"
             draft={draft}
             setDraft={setDraft}
-            onCommit={() => endEdit(true)}
-            onCancel={() => endEdit(false)}
+            onCommit={(byKey) => endEdit(true, byKey)}
+            onCancel={() => endEdit(false, true)}
           />
         ) : (
           <>
@@ -250,14 +263,18 @@ export function WorkspacePanel(props: WorkspacePanelProps) {
                             label="Chat title"
                             draft={draft}
                             setDraft={setDraft}
-                            onCommit={() => endEdit(true)}
-                            onCancel={() => endEdit(false)}
+                            onCommit={(byKey) => endEdit(true, byKey)}
+                            onCancel={() => endEdit(false, true)}
                           />
                         ) : (
                           <>
                             <button
                               type="button"
                               className="ws-panel__chat-open"
+                              ref={(el) => {
+                                if (el) chatButtons.current.set(c.id, el);
+                                else chatButtons.current.delete(c.id);
+                              }}
                               title={c.title}
                               aria-current={active ? 'true' : undefined}
                               onClick={() => {

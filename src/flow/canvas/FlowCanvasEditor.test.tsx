@@ -129,6 +129,21 @@ describe('FlowCanvasEditor', () => {
     expect(last().nodes.map((n) => n.id)).toEqual(['t', 'a', 'v']);
   });
 
+  it('does not pass the disabled cue of a node removed with the delete key to its id successor', async () => {
+    const d = newFlowDraft('f');
+    d.nodes.push({ id: 'ai-1', kind: 'ai', config: {}, position: { x: 0, y: 120 } });
+    const { last } = setup(d);
+    fireEvent.contextMenu(card('AI ai-1'));
+    await userEvent.click(screen.getByRole('menuitem', { name: 'Disable' }));
+    fireEvent.click(card('AI ai-1'));
+    await userEvent.keyboard('{Backspace}');
+    expect(last().nodes.map((n) => n.id)).toEqual(['t', 'a', 'v']);
+    await userEvent.click(screen.getByRole('button', { name: 'Add node' }));
+    await userEvent.keyboard('{Enter}');
+    expect(last().nodes.at(-1)!.id).toBe('ai-1');
+    expect(card('AI ai-1').closest('.flow-node')).not.toHaveClass('is-disabled');
+  });
+
   it('opens the details on double click and commits each keystroke', async () => {
     const { last } = setup();
     fireEvent.doubleClick(card('AI a'));

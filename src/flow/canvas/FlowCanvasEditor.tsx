@@ -122,7 +122,19 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     (next: Definition) => {
       latest.current = next;
       setSeen(next);
-      setLocal((cur) => derive(next, cur.nodes, cur.edges, disabledRef.current, actions));
+      // A removed node takes its cue along (however it was removed), so a node that later
+      // reuses its id does not start out disabled.
+      let cues = disabledRef.current;
+      if (cues.size > 0) {
+        const ids = new Set(next.nodes.map((n) => n.id));
+        const kept = [...cues].filter((id) => ids.has(id));
+        if (kept.length !== cues.size) {
+          cues = new Set(kept);
+          disabledRef.current = cues;
+          setDisabled(cues);
+        }
+      }
+      setLocal((cur) => derive(next, cur.nodes, cur.edges, cues, actions));
       onChangeRef.current(next);
     },
     [actions],

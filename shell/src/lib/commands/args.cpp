@@ -90,37 +90,41 @@ Result<ScreenRect> rect_from_object(const Json& o) {
   return r;
 }
 
-}  // namespace
-
-Result<std::string> read_string_arg(std::string_view command, const Json& args,
-                                    std::string_view key) {
+// The argument under `key`, or the reader's error for a missing one.
+Result<const Json*> find_arg(std::string_view command, const Json& args, std::string_view key) {
   auto it = args.find(std::string(key));
   if (it == args.end())
     return arg_error(
         command, key,
         "command " + std::string(command) + " missing required key " + std::string(key));
+  return &*it;
+}
+
+}  // namespace
+
+Result<std::string> read_string_arg(std::string_view command, const Json& args,
+                                    std::string_view key) {
+  auto found = find_arg(command, args, key);
+  if (!found) return Error{found.error()};
+  const Json* it = found.value();
   if (!it->is_string())
     return arg_error(command, key, "invalid type: " + kind_of(*it) + ", expected a string");
   return it->get<std::string>();
 }
 
 Result<bool> read_bool_arg(std::string_view command, const Json& args, std::string_view key) {
-  auto it = args.find(std::string(key));
-  if (it == args.end())
-    return arg_error(
-        command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key));
+  auto found = find_arg(command, args, key);
+  if (!found) return Error{found.error()};
+  const Json* it = found.value();
   if (!it->is_boolean())
     return arg_error(command, key, "invalid type: " + kind_of(*it) + ", expected a boolean");
   return it->get<bool>();
 }
 
 Result<ScreenRect> read_rect_arg(std::string_view command, const Json& args, std::string_view key) {
-  auto it = args.find(std::string(key));
-  if (it == args.end())
-    return arg_error(
-        command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key));
+  auto found = find_arg(command, args, key);
+  if (!found) return Error{found.error()};
+  const Json* it = found.value();
   Result<ScreenRect> r = it->is_array() ? rect_from_array(*it)
                          : it->is_object()
                              ? rect_from_object(*it)

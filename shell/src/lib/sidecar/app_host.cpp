@@ -1,6 +1,3 @@
-#include <chrono>
-#include <future>
-
 #include "lib/sidecar/host.h"
 #include "platform/app.h"
 
@@ -12,17 +9,8 @@ class AppBootHost final : public BootHost {
   AppBootHost(platform::App& app, std::shared_ptr<platform::SidecarSpawner> spawner)
       : m_app(app), m_spawner(std::move(spawner)) {}
 
-  bool has_main_window() override {
-    if (m_app.on_main_thread()) return m_app.get_window("main") != nullptr;
-    // Windows live on the main loop; ask there. A loop that no longer answers
-    // (the application is ending) counts as no window.
-    auto promise = std::make_shared<std::promise<bool>>();
-    auto future = promise->get_future();
-    platform::App* app = &m_app;
-    m_app.run_on_main([promise, app] { promise->set_value(app->get_window("main") != nullptr); });
-    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return false;
-    return future.get();
-  }
+  // A main loop that is busy for a while must not read as a closed window.
+  bool has_main_window() override { return m_app.has_window("main"); }
 
   Status navigate_main(const std::string& url) override { return m_app.navigate("main", url); }
 
