@@ -56,7 +56,7 @@ function AssistantTurn(props: TurnViewProps) {
   const invite = turn.invite;
   const canRegenerate = isLast && !turn.pending && !busy && !planPending;
   return (
-    <div className="turn turn--assistant" aria-busy={turn.pending ? true : undefined}>
+    <div className="turn turn--assistant">
       {tools.map((t) => (
         <ToolCard
           key={t.toolCallId}
@@ -67,7 +67,11 @@ function AssistantTurn(props: TurnViewProps) {
       ))}
       {turn.content !== '' && (
         <div className="turn__reply" {...bind}>
-          <div className="turn__bubble turn__bubble--assistant">
+          {/* Busy on the streaming text only: a busy ancestor would mute the status line. */}
+          <div
+            className="turn__bubble turn__bubble--assistant"
+            aria-busy={turn.pending ? true : undefined}
+          >
             <MessageText text={turn.content} />
             {turn.pending && <span className="turn__cursor" aria-hidden="true" />}
           </div>

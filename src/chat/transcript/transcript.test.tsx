@@ -133,6 +133,13 @@ describe('TurnView', () => {
     expect(screen.getByText('Thinking…')).toBeInTheDocument();
   });
 
+  it('keeps the status line out of a busy subtree, so it is announced while the reply streams', () => {
+    turn({ turn: assistant({ pending: true, content: 'partial' }) });
+    const line = screen.getByText('Composing…').closest('[aria-live="polite"]')!;
+    expect(line.closest('[aria-busy="true"]')).toBeNull();
+    expect(screen.getByText('partial').closest('[aria-busy="true"]')).not.toBeNull();
+  });
+
   it('marks the running call and names it in the status line', () => {
     const tools: ChatToolInteraction[] = [
       { toolCallId: '1', toolName: 'GetClass', args: { name: 'ZCL_A' }, result: 'ok' },
