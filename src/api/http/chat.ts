@@ -22,7 +22,11 @@ const BUG_REPORT_REQUIRED = ['reportId', 'generatedAt', 'logs', 'stats'] as cons
 export function normaliseBugReport(body: unknown): BugReportBundle {
   if (!isObject(body)) throw new Error('bug report: invalid response');
   for (const field of BUG_REPORT_REQUIRED) {
-    if (body[field] === undefined) throw new Error(`bug report: missing ${field}`);
+    // A null list reads as empty; any other null field is as good as missing.
+    const v = body[field];
+    if (v === undefined || (v === null && field !== 'logs')) {
+      throw new Error(`bug report: missing ${field}`);
+    }
   }
   return {
     ...(body as unknown as BugReportBundle),

@@ -43,13 +43,14 @@ const updatedAt = (r: CodingRunSummary) => {
 /**
  * Both run streams share one shape: frames carry `seq`, a "snapshot" frame
  * gives {lastSeq, phase}, "done" ends the run. Each reconnect resumes after the
- * last sequence number seen.
+ * last sequence number delivered.
  */
 function runStream(
   core: Core,
   path: string,
   after: number,
-  onData: (frame: SSEFrame, data: Record<string, unknown>) => void,
+  /** Delivers one frame; false when it is not a frame of this stream. */
+  onData: (frame: SSEFrame, data: Record<string, unknown>) => boolean,
   onSnapshot: (snapshot: CodingRunSnapshot) => void,
 ) {
   let lastSeq = after;
@@ -60,18 +61,15 @@ function runStream(
       const data = frameJSON(frame);
       if (!data) return false;
       if (frame.event === 'snapshot') {
-        const snap = data as unknown as CodingRunSnapshot;
-        if (typeof snap.lastSeq === 'number' && snap.lastSeq > lastSeq) lastSeq = snap.lastSeq;
-        onSnapshot(snap);
+        // Only delivered frames move the resume point: frames the snapshot
+        // counts may still follow it, and must not be taken for repeats.
+        onSnapshot(data as unknown as CodingRunSnapshot);
         return false;
       }
       const seq = data.seq;
-      if (typeof seq === 'number') {
-        // A resumed connection may repeat a frame already delivered.
-        if (seq <= lastSeq) return false;
-        lastSeq = seq;
-      }
-      onData(frame, data);
+      // A resumed connection may repeat a frame already delivered.
+      if (typeof seq === 'number' && seq <= lastSeq) return false;
+      if (onData(frame, data) && typeof seq === 'number') lastSeq = seq;
       return false;
     },
   });
@@ -137,7 +135,10 @@ export function codingSurface(core: Core): CodingRunClient {
         core,
         `${run(runId)}/events`,
         after,
-        (_frame, data) => onEvent(data as unknown as CodingRunEvent),
+        (_frame, data) => {
+          onEvent(data as unknown as CodingRunEvent);
+          return true;
+        },
         onSnapshot,
       ),
 
@@ -156,11 +157,13 @@ export function codingSurface(core: Core): CodingRunClient {
         core,
         `${run(runId)}/stream`,
         after,
-        (frame, data) =>
-          onFrame({
-            ...data,
-            kind: data.kind === 'event' || data.kind === 'output' ? data.kind : frame.event,
-          } as CodingStreamFrame),
+        (frame, data) => {
+          const kind = data.kind === 'event' || data.kind === 'output' ? data.kind : frame.event;
+          // Keep-alives and other frames are not run frames.
+          if (kind !== 'event' && kind !== 'output') return false;
+          onFrame({ ...data, kind } as CodingStreamFrame);
+          return true;
+        },
         onSnapshot,
       ),
   };

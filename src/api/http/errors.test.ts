@@ -883,6 +883,8 @@ describe('bug report answers are validated', () => {
     ['no logs', { reportId: 'r', generatedAt: 'g', stats: {} }, 'bug report: missing logs'],
     ['no stats nor logs', { reportId: 'r', generatedAt: 'g' }, 'bug report: missing logs'],
     ['no stats', { reportId: 'r', generatedAt: 'g', logs: [] }, 'bug report: missing stats'],
+    ['a null reportId', { ...full, reportId: null }, 'bug report: missing reportId'],
+    ['null stats', { ...full, stats: null }, 'bug report: missing stats'],
   ])('%s fails', async (_n, body, message) => {
     bridge.route('POST /api/bug-report', (_q, res) =>
       body === undefined ? sendText(res, 200, '') : sendJSON(res, 200, body),

@@ -389,6 +389,65 @@ describe('coding-run streams', () => {
     expect(snaps).toEqual([{ lastSeq: 2, phase: 'implementing' }]);
   });
 
+  it('a snapshot sent before the replay holds back none of the frames it counts', async () => {
+    const timers = recordingTimers();
+    const c = new HttpBridgeClient({ base: bridge.url, ...timers });
+    let n = 0;
+    bridge.route('GET /api/coding-runs/r5/stream', (_q, res) => {
+      const w = openSSE(res);
+      if (n++ === 0) {
+        w.send('snapshot', { lastSeq: 3, phase: 'implementing' });
+        w.send('event', { seq: 1, kind: 'event', event: ev(1) });
+        w.send('output', { seq: 2, stream: 'stdout', text: 'a' });
+        // cut before frame 3: the resume must still ask for it
+      } else {
+        w.send('output', { seq: 3, stream: 'stdout', text: 'b' });
+        w.send('done', {});
+      }
+      w.end();
+    });
+    const seqs: number[] = [];
+    c.streamCodingRun(
+      'r5',
+      0,
+      (f) => seqs.push(f.seq),
+      () => undefined,
+    );
+    await until(() => n === 2 && seqs.length === 3);
+    expect(seqs).toEqual([1, 2, 3]);
+    expect(bridge.requests('/api/coding-runs/r5/stream').map((r) => r.url)).toEqual([
+      '/api/coding-runs/r5/stream?after=0',
+      '/api/coding-runs/r5/stream?after=2',
+    ]);
+  });
+
+  it('the run stream hands over only event and output frames', async () => {
+    bridge.route(
+      'GET /api/coding-runs/r6/stream',
+      sse([
+        ['heartbeat', {}],
+        [undefined, { seq: 1, kind: 'output', stream: 'stdout', text: 'x' }],
+        ['progress', { seq: 2, note: 'not a run frame' }],
+        ['event', { seq: 3, kind: 'event', event: ev(3) }],
+        ['snapshot', { lastSeq: 3, phase: 'implementing' }],
+        ['done', {}],
+      ]),
+    );
+    const frames: CodingStreamFrame[] = [];
+    let snapped = false;
+    client.streamCodingRun(
+      'r6',
+      0,
+      (f) => frames.push(f),
+      () => (snapped = true),
+    );
+    await until(() => snapped);
+    expect(frames.map((f) => [f.seq, f.kind])).toEqual([
+      [1, 'output'],
+      [3, 'event'],
+    ]);
+  });
+
   it('unsubscribing closes an open stream', async () => {
     let closed = false;
     bridge.route('GET /api/coding-runs/r4/events', async (_q, res) => {
