@@ -37,11 +37,20 @@ async function send(page: Page, text: string) {
   await composer(page).press('Enter');
 }
 
-async function expectNoAxeViolations(page: Page) {
-  const results = await new AxeBuilder({ page }).include('.chat-view').analyze();
+async function expectNoAxeViolations(page: Page, where = '', skipRules: string[] = []) {
+  const results = await new AxeBuilder({ page })
+    .include('.chat-view')
+    .disableRules(skipRules)
+    .analyze();
   expect(
-    results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
+    results.violations.map((v) => `${where}${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`),
   ).toEqual([]);
+}
+
+const THEME_IDS = ['horizon', 'paper-ink', 'telemetry', 'canvas', 'arctic', 'porcelain', 'carbon'];
+
+async function setTheme(page: Page, id: string) {
+  await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), id);
 }
 
 async function waitForAnswer(page: Page, count = 1) {
@@ -195,8 +204,13 @@ describe('side panes', () => {
       .click();
     await pane.waitFor();
     await pane.getByRole('button', { name: 'Close preview' }).click();
+    // The focus follows to the control that re-opens it, then into the re-opened pane.
+    const focused = () =>
+      page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? '');
+    await expect.poll(focused).toBe('Re-open HTML preview');
     await page.getByRole('button', { name: 'Re-open HTML preview' }).click();
     await pane.waitFor();
+    await expect.poll(focused).toBe('HTML preview');
     await page.close();
   });
 
@@ -219,6 +233,98 @@ describe('side panes', () => {
     await pane.getByRole('status').filter({ hasText: 'Saved' }).waitFor();
 
     await expectNoAxeViolations(page);
+    // Back to the list: its first project takes the focus from the removed button.
+    await pane.getByRole('button', { name: 'Back to project list' }).click();
+    const first = pane.getByRole('list', { name: 'Projects' }).getByRole('button').first();
+    await first.waitFor();
+    await expect.poll(() => first.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.close();
+  });
+});
+
+describe('contrast in every theme', () => {
+  it('keeps the add menu readable on each of its tabs', async () => {
+    const page = await openDemo();
+    await page.getByRole('button', { name: 'Add to chat' }).click();
+    const menu = page.getByRole('dialog', { name: 'Add to chat' });
+    await menu.waitFor();
+    // One attached row, so the marked row is checked as well.
+    await menu.getByRole('option').first().click();
+    await expect(menu.getByRole('option').first().getAttribute('aria-selected')).resolves.toBe(
+      'true',
+    );
+    for (const theme of THEME_IDS) {
+      await setTheme(page, theme);
+      for (const tab of ['Skills', 'Agents', 'Connectors']) {
+        await menu.getByRole('tab', { name: tab }).click();
+        await expect(
+          menu.getByRole('tab', { name: tab }).getAttribute('aria-selected'),
+        ).resolves.toBe('true');
+        await expectNoAxeViolations(page, `${theme} ${tab}: `);
+      }
+    }
+    await page.close();
+  });
+
+  it('keeps a finished turn with its tool card and report card readable', async () => {
+    const page = await openDemo();
+    await openChat(page, 'Fit-Gap — DEV vs QA');
+    await transcript(page).getByText('Built report: Fit-Gap — DEV vs QA').waitFor();
+    for (const theme of THEME_IDS) {
+      await setTheme(page, theme);
+      // The report inside the preview frame is model output, not the application's page.
+      const results = await new AxeBuilder({ page })
+        .include('.chat-view')
+        .exclude('.chat-view iframe')
+        .analyze();
+      expect(
+        results.violations.map((v) => `${theme}: ${v.id}: ${v.nodes.map((n) => n.target)}`),
+      ).toEqual([]);
+    }
+    await page.close();
+  });
+
+  it('keeps the mention list and its highlighted row readable', async () => {
+    const page = await openDemo();
+    await composer(page).click();
+    await composer(page).pressSequentially('@');
+    await page.getByRole('dialog', { name: 'Mention a skill, agent, or connector' }).waitFor();
+    for (const theme of THEME_IDS) {
+      await setTheme(page, theme);
+      // The list scrolls its highlighted row into view from the text area, which keeps the
+      // focus and points at the row (aria-activedescendant): the list takes no tab stop.
+      await expectNoAxeViolations(page, `${theme}: `, ['scrollable-region-focusable']);
+    }
+    await page.close();
+  });
+
+  it('keeps the confirmation of a copied code block readable', async () => {
+    await s.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: s.baseUrl });
+    const page = await openDemo();
+    await page.getByRole('group', { name: 'Mode' }).getByRole('button', { name: 'Build' }).click();
+    const pane = page.getByRole('complementary', { name: 'specification' });
+    await pane.getByRole('textbox', { name: 'New project name' }).fill('Contrast check');
+    await pane.getByRole('button', { name: 'Create project' }).click();
+    await pane.getByRole('button', { name: 'Back to project list' }).waitFor();
+    await send(page, 'Draft the project overview');
+    const copy = transcript(page).getByRole('button', { name: 'copy code' });
+    await copy.waitFor({ timeout: 15_000 });
+    const copied = transcript(page).locator('.md-code__copy.is-copied');
+    for (const theme of THEME_IDS) {
+      await setTheme(page, theme);
+      await copy.click();
+      await copied.waitFor();
+      // Checked within the 1,200 ms confirmation: only the button, only its contrast.
+      const results = await new AxeBuilder({ page })
+        .include('.md-code__copy.is-copied')
+        .withRules(['color-contrast'])
+        .analyze();
+      expect(
+        results.violations.map((v) => `${theme}: ${v.nodes.map((n) => n.failureSummary)}`),
+      ).toEqual([]);
+      expect(results.passes.length, `${theme}: the confirmation was checked`).toBeGreaterThan(0);
+      await copied.waitFor({ state: 'detached' });
+    }
     await page.close();
   });
 });

@@ -430,4 +430,38 @@ describe('side panes', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Re-open HTML preview' }));
     await screen.findByRole('complementary', { name: 'HTML preview' });
   });
+
+  /** A keyboard press: the control holds the focus when it acts. */
+  const press = (button: HTMLElement) => {
+    button.focus();
+    fireEvent.click(button);
+  };
+
+  it('hands the focus over when a pane control removes itself', async () => {
+    const client = new FakeBridgeClient({ chatEvents: [{ kind: 'done', text: report, steps: 1 }] });
+    const { projects } = await client.listProjects();
+    client.chatProject.set('chat-1', projects[0]!.id);
+    const settings = await client.getSettings();
+    render(<Harness client={client} settings={settings} />);
+    const build = await screen.findByRole('complementary', { name: 'specification' });
+
+    // "Projects": the picker's first project takes over once the list has loaded.
+    press(await within(build).findByRole('button', { name: 'Back to project list' }));
+    const list = await within(build).findByRole('list', { name: 'Projects' });
+    const first = within(list).getAllByRole('button')[0]!;
+    await waitFor(() => expect(document.activeElement).toBe(first));
+
+    const input = screen.getByRole('textbox', { name: 'Message the assistant' });
+    fireEvent.change(input, { target: { value: 'weekly report please' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    const preview = await screen.findByRole('complementary', { name: 'HTML preview' });
+    // Closing the preview: the head's "Preview" button takes over; re-opening: the pane.
+    press(within(preview).getByRole('button', { name: 'Close preview' }));
+    const reopen = await screen.findByRole('button', { name: 'Re-open HTML preview' });
+    expect(document.activeElement).toBe(reopen);
+    press(reopen);
+    expect(document.activeElement).toBe(
+      await screen.findByRole('complementary', { name: 'HTML preview' }),
+    );
+  });
 });

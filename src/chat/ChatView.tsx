@@ -37,6 +37,7 @@ import { autoGrow } from './composer/autoGrow';
 import { BuildPane, ReportPane } from './panes/SidePanes';
 import { nextDismissal, type Dismissal } from './panes/previewDismissal';
 import { usePaneExit } from './panes/usePaneExit';
+import { usePreviewFocus } from './panes/usePreviewFocus';
 import {
   injectThemeTokens,
   parseHtmlReportBlock,
@@ -686,6 +687,7 @@ export function ChatView(props: ChatViewProps) {
   const nd = nextDismissal(dismissal, report);
   if (nd !== dismissal) setDismissal(nd);
   const previewOpen = !!report && !nd.dismissed;
+  const previewFocus = usePreviewFocus(previewOpen);
   const themeId = settings?.ui?.theme ?? '';
   const themedHtml = useMemo(
     () => (report ? injectThemeTokens(report.html, themeId) : ''),
@@ -755,7 +757,11 @@ export function ChatView(props: ChatViewProps) {
           buildMode={buildMode}
           onBuildMode={setBuildMode}
           showPreviewButton={!!report && nd.dismissed}
-          onReopenPreview={() => setDismissal({ ...nd, dismissed: false })}
+          onReopenPreview={() => {
+            previewFocus.markToggle();
+            setDismissal({ ...nd, dismissed: false });
+          }}
+          previewButtonRef={previewFocus.reopenButtonRef}
           canSaveToMind={turns.length > 0}
           savingMind={savingMind}
           mindStatus={mindStatus}
@@ -883,7 +889,11 @@ export function ChatView(props: ChatViewProps) {
           html={themedHtml}
           title={report.title}
           resize={previewResize}
-          onClose={() => setDismissal({ ...nd, dismissed: true })}
+          paneRef={previewFocus.paneRef}
+          onClose={() => {
+            previewFocus.markToggle();
+            setDismissal({ ...nd, dismissed: true });
+          }}
           onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
         />
       )}

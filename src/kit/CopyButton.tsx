@@ -35,7 +35,17 @@ export function CopyButton({ getText, label, className, icon = false }: CopyButt
   }`;
   return (
     <button type="button" className={cls} aria-label={label} title={label} onClick={onClick}>
-      {icon ? <Icon name={copied ? 'check' : 'copy'} size={14} /> : copied ? '✓ copied' : 'copy'}
+      {icon ? (
+        <Icon name={copied ? 'check' : 'copy'} size={14} />
+      ) : copied ? (
+        // The tick carries the success colour (3:1 suffices for a glyph); the word keeps the
+        // button's ink, which reads at 4.5:1 in every theme.
+        <span className="copy-btn__label">
+          <span className="copy-btn__tick">✓</span> copied
+        </span>
+      ) : (
+        'copy'
+      )}
       <span className="visually-hidden" aria-live="polite">
         {copied ? 'Copied' : ''}
       </span>

@@ -77,7 +77,12 @@ describe('CopyButton', () => {
   }
 
   it.each([
-    ['text form', false, () => screen.getByText('✓ copied'), () => screen.getByText('copy')],
+    [
+      'text form',
+      false,
+      () => screen.getByText((_, el) => el?.textContent === '✓ copied'),
+      () => screen.getByText('copy'),
+    ],
     [
       'icon form',
       true,

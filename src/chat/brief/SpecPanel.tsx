@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Client } from '../../api';
 import { Markdown } from '../markdown';
+import { focusLost } from '../view/focus';
 import { parseCodeBlocks, parseSpecBlock, unsafeProjectPath } from './buildSpec';
 
 export interface SpecPanelProps {
@@ -19,9 +20,14 @@ export function SpecPanel({ client, projectId, lastAssistantText, refreshKey }: 
   const [editing, setEditing] = useState(false);
   const editingRef = useRef(false);
   const editorRef = useRef<HTMLTextAreaElement>(null);
-  // Edit swaps the bar's buttons; the keyboard focus goes to the editor it opened.
+  const editButtonRef = useRef<HTMLButtonElement>(null);
+  const wasEditing = useRef(false);
+  // Edit swaps the bar's buttons: the focus goes to the editor it opened, and back to Edit
+  // when Save or Cancel (now removed) closes it.
   useEffect(() => {
     if (editing) editorRef.current?.focus();
+    else if (wasEditing.current && focusLost()) editButtonRef.current?.focus();
+    wasEditing.current = editing;
   }, [editing]);
   const [editText, setEditText] = useState('');
   const [status, setStatus] = useState<string | null>(null);
@@ -114,6 +120,7 @@ export function SpecPanel({ client, projectId, lastAssistantText, refreshKey }: 
           </>
         ) : (
           <button
+            ref={editButtonRef}
             type="button"
             className="btn btn--ghost"
             onClick={() => {

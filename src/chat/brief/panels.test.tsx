@@ -95,6 +95,31 @@ describe('specification panel', () => {
       (screen.getByRole('textbox', { name: 'specification editor' }) as HTMLTextAreaElement).value,
     ).toBe('my draft');
   });
+
+  it('hands the focus back to Edit when Save or Cancel closes the editor, not when a save fails', async () => {
+    const c = specClient();
+    c.saveProjectSpec.mockRejectedValueOnce(new Error('disk full'));
+    render(<SpecPanel client={c} projectId="p1" lastAssistantText="" />);
+    await screen.findByText('stored spec');
+    const press = (name: string) => {
+      const b = screen.getByRole('button', { name });
+      b.focus();
+      fireEvent.click(b);
+    };
+
+    press('Edit');
+    press('Cancel');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Edit' }));
+
+    press('Edit');
+    press('Save');
+    await screen.findByText('disk full');
+    // The editor stays open with its text; so does the focus on Save.
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Save' }));
+    press('Save');
+    await screen.findByText('Saved');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Edit' }));
+  });
 });
 
 const brief = (phase: string): BriefSession =>

@@ -108,16 +108,27 @@ export interface CaretCoords {
 }
 
 export interface CaretMetrics {
-  textareaRect: { top: number; left: number };
-  markerRect: { top: number; left: number };
+  /** The text area's box; with its size the result is kept inside it. */
+  textareaRect: { top: number; left: number; width?: number; height?: number };
+  /** The marker's offset in the unscrolled mirror; its height is one line. */
+  markerRect: { top: number; left: number; height?: number };
+  /** The text area's own scroll offset. */
+  scroll?: { top: number; left: number };
 }
+
+const clamp = (v: number, lo: number, hi: number) => Math.max(lo, Math.min(v, Math.max(lo, hi)));
 
 export function computeCaretCoords(m: CaretMetrics | null): CaretCoords | null {
   if (!m) return null;
-  return {
-    top: m.textareaRect.top + m.markerRect.top,
-    left: m.textareaRect.left + m.markerRect.left,
-  };
+  const box = m.textareaRect;
+  let top = box.top + m.markerRect.top - (m.scroll?.top ?? 0);
+  let left = box.left + m.markerRect.left - (m.scroll?.left ?? 0);
+  // An "@" scrolled out of view anchors at the nearest visible edge of the text area.
+  if (box.height !== undefined) {
+    top = clamp(top, box.top, box.top + box.height - (m.markerRect.height ?? 0));
+  }
+  if (box.width !== undefined) left = clamp(left, box.left, box.left + box.width);
+  return { top, left };
 }
 
 /** Fixed position of the popup: below the caret's line, above it when only there is room. */

@@ -140,6 +140,38 @@ describe('mention popup placement and highlight', () => {
     expect(computeCaretCoords(null)).toBeNull();
   });
 
+  // A text area at (500, 20), 300 wide and 120 high, lines 20 high.
+  const box = { top: 500, left: 20, width: 300, height: 120 };
+  it.each([
+    ['unscrolled', { top: 40, left: 30 }, 0, { top: 540, left: 50 }],
+    [
+      'scrolled: the "@" moves up with the text',
+      { top: 240, left: 30 },
+      180,
+      { top: 560, left: 50 },
+    ],
+    [
+      'scrolled above the top: held at the top edge',
+      { top: 40, left: 30 },
+      180,
+      { top: 500, left: 50 },
+    ],
+    [
+      'below the visible part: held on the last line',
+      { top: 400, left: 30 },
+      0,
+      { top: 600, left: 50 },
+    ],
+  ])('places the caret inside the scrolled text area: %s', (_n, marker, scrollTop, want) => {
+    expect(
+      computeCaretCoords({
+        textareaRect: box,
+        markerRect: { ...marker, height: 20 },
+        scroll: { top: scrollTop, left: 0 },
+      }),
+    ).toEqual(want);
+  });
+
   it.each([
     [0, 3, 1, 1],
     [2, 3, 1, 0],

@@ -1,5 +1,5 @@
 import { useLayoutEffect, useState, type RefObject } from 'react';
-import { computeCaretCoords, type CaretCoords } from './mentions';
+import { computeCaretCoords, type CaretCoords, type CaretMetrics } from './mentions';
 
 const COPIED = [
   'fontFamily',
@@ -21,8 +21,10 @@ const COPIED = [
   'width',
 ] as const;
 
-/** Viewport position of character `index` of the text area, through a hidden mirror. */
-export function measureCaret(el: HTMLTextAreaElement, index: number): CaretCoords | null {
+type MarkerOffset = CaretMetrics['markerRect'];
+
+/** Offset of character `index` inside the unscrolled text, through a hidden mirror. */
+export function measureMarker(el: HTMLTextAreaElement, index: number): MarkerOffset | null {
   const box = el.getBoundingClientRect();
   if (box.width === 0 && box.height === 0) return null;
   const cs = getComputedStyle(el);
@@ -47,13 +49,24 @@ export function measureCaret(el: HTMLTextAreaElement, index: number): CaretCoord
   const m = marker.getBoundingClientRect();
   const mb = mirror.getBoundingClientRect();
   mirror.remove();
+  return { top: m.top - mb.top, left: m.left - mb.left, height: m.height };
+}
+
+/** Viewport position of a measured marker, with the text area's current box and scroll. */
+function placeMarker(el: HTMLTextAreaElement, marker: MarkerOffset | null): CaretCoords | null {
+  if (!marker) return null;
+  const box = el.getBoundingClientRect();
   return computeCaretCoords({
-    textareaRect: { top: box.top, left: box.left },
-    markerRect: { top: m.top - mb.top, left: m.left - mb.left },
+    textareaRect: { top: box.top, left: box.left, width: box.width, height: box.height },
+    markerRect: marker,
+    scroll: { top: el.scrollTop, left: el.scrollLeft },
   });
 }
 
-/** Measured only when the index changes: the mirror forces a layout. */
+/**
+ * The mirror (which forces a layout) runs only when the index changes; scrolling the
+ * text area only moves the measured point.
+ */
 export function useCaretCoords(
   ref: RefObject<HTMLTextAreaElement | null>,
   index: number,
@@ -61,7 +74,15 @@ export function useCaretCoords(
   const [coords, setCoords] = useState<CaretCoords | null>(null);
   useLayoutEffect(() => {
     const el = ref.current;
-    setCoords(el && index >= 0 ? measureCaret(el, index) : null);
+    if (!el || index < 0) {
+      setCoords(null);
+      return;
+    }
+    const marker = measureMarker(el, index);
+    const update = () => setCoords(placeMarker(el, marker));
+    update();
+    el.addEventListener('scroll', update);
+    return () => el.removeEventListener('scroll', update);
   }, [ref, index]);
   return coords;
 }

@@ -1,3 +1,5 @@
+import type { RefObject } from 'react';
+
 export interface MindStatus {
   kind: 'ok' | 'error';
   text: string;
@@ -8,6 +10,7 @@ export interface ChatHeadProps {
   onBuildMode: (on: boolean) => void;
   showPreviewButton: boolean;
   onReopenPreview: () => void;
+  previewButtonRef?: RefObject<HTMLButtonElement | null>;
   canSaveToMind: boolean;
   savingMind: boolean;
   mindStatus: MindStatus | null;
@@ -39,6 +42,7 @@ export function ChatHead(p: ChatHeadProps) {
       </div>
       {p.showPreviewButton && (
         <button
+          ref={p.previewButtonRef}
           type="button"
           className="btn btn--ghost"
           aria-label="Re-open HTML preview"
