@@ -19,7 +19,7 @@ async function openDemo(query = ''): Promise<Page> {
 }
 
 const composer = (page: Page) => page.getByRole('textbox', { name: 'Message the assistant' });
-const transcript = (page: Page) => page.getByRole('region', { name: 'Chat transcript' });
+const transcript = (page: Page) => page.getByRole('list', { name: 'Chat transcript' });
 
 /** A chat of the workspace panel, by its title. */
 async function openChat(page: Page, title: string) {

@@ -775,9 +775,6 @@ export function ChatView(props: ChatViewProps) {
         <div
           ref={scrollRef}
           className="chat-view__transcript"
-          tabIndex={0}
-          role="region"
-          aria-label="Chat transcript"
           onScroll={(e) => {
             follow.current = isNearBottom(e.currentTarget);
           }}

@@ -87,8 +87,11 @@ export function TranscriptList({
   }, [armed, first, scrollRef]);
 
   const shown = turns.slice(first);
+  // The button lives beside the list, not in it: a list may own only its items.
+  // `role="list"` is explicit because WebKit drops list semantics once the bullets are removed;
+  // the list is focusable so the keyboard scrolls the transcript.
   return (
-    <div className="transcript">
+    <>
       {first > 0 && (
         <div ref={sentinel} className="transcript__earlier">
           <button type="button" className="btn btn--ghost" onClick={showEarlier}>
@@ -96,11 +99,13 @@ export function TranscriptList({
           </button>
         </div>
       )}
-      {shown.map((t, i) => (
-        <div key={t.id} className="transcript__item">
-          {renderTurn(t, first + i)}
-        </div>
-      ))}
-    </div>
+      <ul className="transcript" role="list" aria-label="Chat transcript" tabIndex={0}>
+        {shown.map((t, i) => (
+          <li key={t.id} className="transcript__item">
+            {renderTurn(t, first + i)}
+          </li>
+        ))}
+      </ul>
+    </>
   );
 }

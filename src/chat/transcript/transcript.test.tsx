@@ -375,6 +375,32 @@ describe('TranscriptList', () => {
     expect(screen.getByText('message 1860')).toBeInTheDocument();
   });
 
+  it('is a focusable list named "Chat transcript" with one item per mounted turn', () => {
+    const turns: ChatTurn[] = Array.from({ length: 15 }, (_, i) => ({
+      id: `t${i}`,
+      role: 'user',
+      content: `m${i}`,
+    }));
+    render(
+      <TranscriptList
+        turns={turns}
+        renderTurn={(t) => <p>{t.content}</p>}
+        initialCount={10}
+        step={10}
+      />,
+    );
+    const list = screen.getByRole('list', { name: 'Chat transcript' });
+    expect(list).toHaveAttribute('tabindex', '0');
+    const items = () => within(list).getAllByRole('listitem');
+    expect(items().map((li) => li.textContent)).toEqual(turns.slice(5).map((t) => t.content));
+    // The load-more button sits outside the list, which may own only its items.
+    const earlier = screen.getByRole('button', { name: 'Show earlier messages (5)' });
+    expect(list).not.toContainElement(earlier);
+    fireEvent.click(earlier);
+    expect(items()).toHaveLength(15);
+    expect(screen.queryByRole('button', { name: /Show earlier messages/ })).toBeNull();
+  });
+
   it('keeps new turns mounted as they arrive', () => {
     const make = (n: number): ChatTurn[] =>
       Array.from({ length: n }, (_, i) => ({ id: `t${i}`, role: 'user', content: `m${i}` }));
