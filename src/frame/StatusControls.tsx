@@ -1,6 +1,6 @@
-import { useId, useRef, useState } from 'react';
+import { useId } from 'react';
 import type { EngineStateView, PersonaSummary, ReadinessCheck, ReadinessResponse } from '../api';
-import { Icon, usePopoverPanel, type IconName } from '../kit';
+import { Icon, usePopoverMenu, type IconName } from '../kit';
 import { engineLabel } from './boot';
 
 export type ReadinessState =
@@ -119,17 +119,8 @@ function ReadinessButton({
   onProbe,
   onOpenSettings,
 }: Pick<StatusControlsProps, 'readiness' | 'onProbe' | 'onOpenSettings'>) {
-  const [open, setOpen] = useState(false);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const popoverRef = useRef<HTMLDivElement>(null);
+  const { open, toggle, close, triggerRef, popoverRef } = usePopoverMenu({ preferAlign: 'end' });
   const headingId = useId();
-  usePopoverPanel({
-    open,
-    onClose: () => setOpen(false),
-    triggerRef,
-    popoverRef,
-    preferAlign: 'end',
-  });
   const { text, tone: t } = summary(readiness);
   const result =
     readiness.status === 'done'
@@ -139,7 +130,7 @@ function ReadinessButton({
         : undefined;
 
   const act = (check: ReadinessCheck) => {
-    setOpen(false);
+    close();
     if (check.action === 'retry') onProbe();
     else if (check.action === 'select-system') onOpenSettings('sap');
     else if (check.action === 'open-settings')
@@ -155,7 +146,7 @@ function ReadinessButton({
         aria-haspopup="dialog"
         aria-expanded={open}
         aria-label={`Readiness: ${text}`}
-        onClick={() => setOpen((o) => !o)}
+        onClick={toggle}
       >
         <Icon name={TONE_ICON[t]} size={14} />
         <span>{text}</span>
@@ -198,7 +189,7 @@ function ReadinessButton({
             type="button"
             className="btn"
             onClick={() => {
-              setOpen(false);
+              close();
               onProbe();
             }}
           >

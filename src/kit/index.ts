@@ -4,6 +4,7 @@ export { Drawer, type DrawerProps } from './Drawer';
 export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
 export { PromptDialog, type PromptDialogProps } from './PromptDialog';
 export { usePopoverPanel, placePopover, type PopoverPanelOptions } from './usePopoverPanel';
+export { usePopoverMenu, type PopoverMenu, type PopoverMenuOptions } from './usePopoverMenu';
 export {
   CommandMenu,
   filterCommands,

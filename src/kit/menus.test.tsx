@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { useRef, useState } from 'react';
 import { CommandMenu, filterCommands, type CommandItem } from './CommandMenu';
 import { placePopover, usePopoverPanel } from './usePopoverPanel';
+import { usePopoverMenu } from './usePopoverMenu';
 
 function commands(log: string[]): CommandItem[] {
   return ['Chat', 'Flow', 'Settings', 'Dashboards'].map((v) => ({
@@ -146,6 +147,75 @@ describe('usePopoverPanel', () => {
     fireEvent.mouseDown(screen.getByRole('button', { name: 'outside' }));
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole('group')).not.toBeInTheDocument();
+  });
+});
+
+describe('usePopoverMenu', () => {
+  function Menu({ dismissible, wrapped = true }: { dismissible?: boolean; wrapped?: boolean }) {
+    const { open, toggle, close, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
+      dismissible,
+    });
+    return (
+      <>
+        <div ref={wrapped ? wrapperRef : undefined}>
+          <button ref={triggerRef} aria-expanded={open} onClick={toggle}>
+            menu
+          </button>
+          <span data-testid="beside">beside</span>
+        </div>
+        <button>outside</button>
+        {open && (
+          <div ref={popoverRef} role="menu">
+            <button role="menuitem" onClick={close}>
+              done
+            </button>
+          </div>
+        )}
+      </>
+    );
+  }
+
+  it('toggles from the trigger, closes from inside and returns focus to the trigger', async () => {
+    const user = userEvent.setup();
+    render(<Menu />);
+    const trigger = screen.getByRole('button', { name: 'menu' });
+    await user.click(trigger);
+    expect(screen.getByRole('menuitem', { name: 'done' })).toHaveFocus();
+    await user.click(trigger);
+    expect(screen.queryByRole('menu')).toBeNull();
+    await user.click(trigger);
+    await user.click(screen.getByRole('menuitem', { name: 'done' }));
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(trigger).toHaveAttribute('aria-expanded', 'false');
+    expect(trigger).toHaveFocus();
+  });
+
+  it.each([
+    { wrapped: true, besideKeepsOpen: true },
+    { wrapped: false, besideKeepsOpen: false },
+  ])(
+    'a press beside the trigger keeps it open only inside the wrapper (wrapped: $wrapped)',
+    ({ wrapped, besideKeepsOpen }) => {
+      render(<Menu wrapped={wrapped} />);
+      fireEvent.click(screen.getByRole('button', { name: 'menu' }));
+      fireEvent.mouseDown(screen.getByRole('button', { name: 'menu' }));
+      expect(screen.getByRole('menu')).toBeInTheDocument();
+      fireEvent.mouseDown(screen.getByTestId('beside'));
+      expect(!!screen.queryByRole('menu')).toBe(besideKeepsOpen);
+      fireEvent.mouseDown(screen.getByRole('button', { name: 'outside' }));
+      expect(screen.queryByRole('menu')).toBeNull();
+    },
+  );
+
+  it.each([
+    { dismissible: undefined, closes: true },
+    { dismissible: false, closes: false },
+  ])('Escape closes unless not dismissible ($dismissible)', async ({ dismissible, closes }) => {
+    const user = userEvent.setup();
+    render(<Menu dismissible={dismissible} />);
+    await user.click(screen.getByRole('button', { name: 'menu' }));
+    await user.keyboard('{Escape}');
+    expect(!screen.queryByRole('menu')).toBe(closes);
   });
 });
 

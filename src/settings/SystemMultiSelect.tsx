@@ -1,6 +1,5 @@
-import { useRef, useState } from 'react';
 import type { SAPSystem } from '../api';
-import { Icon, usePopoverPanel } from '../kit';
+import { Icon, usePopoverMenu } from '../kit';
 import { authIconName, authLabel, systemLabel } from './systemNames';
 
 export interface SystemMultiSelectProps {
@@ -28,16 +27,7 @@ export function SystemMultiSelect({
   disabled,
   dropUp,
 }: SystemMultiSelectProps) {
-  const [open, setOpen] = useState(false);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const popoverRef = useRef<HTMLDivElement>(null);
-  const wrapperRef = useRef<HTMLDivElement>(null);
-  usePopoverPanel({
-    open,
-    onClose: () => setOpen(false),
-    triggerRef,
-    popoverRef,
-    wrapperRef,
+  const { open, toggle, close, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
     preferPlacement: dropUp ? 'up' : 'down',
     preferAlign: 'start',
   });
@@ -60,7 +50,7 @@ export function SystemMultiSelect({
         aria-expanded={open}
         title="Attach SAP systems for tool-call routing. The first attached system is the default target."
         disabled={disabled}
-        onClick={() => setOpen((o) => !o)}
+        onClick={toggle}
       >
         <Icon name="system-on" size={14} />
         <span>{summary}</span>
@@ -115,7 +105,7 @@ export function SystemMultiSelect({
             The first attached system is the default target. Tool calls run on each system you
             attach.
           </p>
-          <button type="button" className="btn" onClick={() => setOpen(false)}>
+          <button type="button" className="btn" onClick={close}>
             Done
           </button>
         </div>

@@ -1,6 +1,6 @@
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import type { Agent, ConnectorSummary, Skill } from '../../api';
-import { CatalogIcon, Icon, usePopoverPanel } from '../../kit';
+import { CatalogIcon, Icon, usePopoverMenu } from '../../kit';
 import { connectorName, filterAgents, filterConnectors, filterSkills } from './menuRules';
 
 export interface ChatAddMenuProps {
@@ -28,18 +28,9 @@ const TABS: { id: Tab; label: string; kind: string }[] = [
 /** The "+" menu: a file, and any number of skills, agents and connectors in one visit. */
 export function ChatAddMenu(props: ChatAddMenuProps) {
   const { skills, agents, connectors = [], disabled, dropUp } = props;
-  const [open, setOpen] = useState(false);
   const [tab, setTab] = useState<Tab>('skill');
   const [filter, setFilter] = useState('');
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const popoverRef = useRef<HTMLDivElement>(null);
-  const wrapperRef = useRef<HTMLDivElement>(null);
-  usePopoverPanel({
-    open,
-    onClose: () => setOpen(false),
-    triggerRef,
-    popoverRef,
-    wrapperRef,
+  const { open, setOpen, close, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
     preferPlacement: dropUp ? 'up' : 'down',
     preferAlign: 'start',
   });
@@ -143,7 +134,7 @@ export function ChatAddMenu(props: ChatAddMenuProps) {
             className="addmenu__attach"
             onClick={() => {
               props.onAttachFile();
-              setOpen(false);
+              close();
             }}
           >
             <Icon name="attach" size={14} /> Attach file…
@@ -177,7 +168,7 @@ export function ChatAddMenu(props: ChatAddMenuProps) {
           ) : (
             catalogRows(filterAgents(agents, filter), props.selectedAgentIds, props.onToggleAgent)
           )}
-          <button type="button" className="btn addmenu__done" onClick={() => setOpen(false)}>
+          <button type="button" className="btn addmenu__done" onClick={close}>
             Done
           </button>
         </div>

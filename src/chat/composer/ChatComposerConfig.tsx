@@ -1,5 +1,5 @@
-import { useId, useRef, useState } from 'react';
-import { Icon, usePopoverPanel } from '../../kit';
+import { useId } from 'react';
+import { Icon, usePopoverMenu } from '../../kit';
 
 export interface ChatComposerConfigProps {
   autoSkillEnabled: boolean;
@@ -17,20 +17,11 @@ export const runOptionsCount = (autoSkill: boolean, plan: boolean, web: boolean)
 
 /** The run-options chip: automatic skill selection, plan mode and web search. */
 export function ChatComposerConfig(p: ChatComposerConfigProps) {
-  const [open, setOpen] = useState(false);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const popoverRef = useRef<HTMLDivElement>(null);
-  const wrapperRef = useRef<HTMLDivElement>(null);
-  const ids = useId();
-  usePopoverPanel({
-    open,
-    onClose: () => setOpen(false),
-    triggerRef,
-    popoverRef,
-    wrapperRef,
+  const { open, toggle, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
     preferPlacement: p.dropUp ? 'up' : 'down',
     preferAlign: 'start',
   });
+  const ids = useId();
   const n = runOptionsCount(p.autoSkillEnabled, p.planMode, !!p.webSearch);
   const rows = [
     {
@@ -70,7 +61,7 @@ export function ChatComposerConfig(p: ChatComposerConfigProps) {
         title="Run options — Auto-select skill, Plan mode"
         aria-haspopup="dialog"
         aria-expanded={open}
-        onClick={() => setOpen((o) => !o)}
+        onClick={toggle}
       >
         <Icon name="settings" size={14} />
         {n > 0 && (

@@ -1,5 +1,5 @@
-import { useRef, useState, type KeyboardEvent } from 'react';
-import { Icon, usePopoverPanel } from '../../kit';
+import type { KeyboardEvent } from 'react';
+import { Icon, usePopoverMenu } from '../../kit';
 import type { ModelMenuGroup } from '../view/modelMenu';
 
 export type { ModelMenuGroup } from '../view/modelMenu';
@@ -42,16 +42,7 @@ export function ModelMenu({
   preferPlacement = 'up',
   ariaLabel = 'Model',
 }: ModelMenuProps) {
-  const [open, setOpen] = useState(false);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const popoverRef = useRef<HTMLDivElement>(null);
-  const wrapperRef = useRef<HTMLDivElement>(null);
-  usePopoverPanel({
-    open,
-    onClose: () => setOpen(false),
-    triggerRef,
-    popoverRef,
-    wrapperRef,
+  const { open, toggle, close, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
     preferPlacement,
     preferAlign: 'end',
   });
@@ -78,7 +69,7 @@ export function ModelMenu({
         aria-expanded={open}
         title="Model for this conversation — Default uses the active provider's model. Discover models in Settings."
         disabled={disabled}
-        onClick={() => !disabled && setOpen((o) => !o)}
+        onClick={() => !disabled && toggle()}
       >
         <Icon name="model" size={14} />
         {triggerProvider && (
@@ -112,7 +103,7 @@ export function ModelMenu({
                     className={`modelmenu__option${on ? ' is-on' : ''}`}
                     onClick={() => {
                       onChange(o.value);
-                      setOpen(false);
+                      close();
                     }}
                   >
                     <span>{o.label}</span>
