@@ -52,34 +52,19 @@ export interface OverlayProps {
  */
 export function Overlay({
   open,
-  onClose,
-  children,
   role = 'dialog',
-  labelledBy,
-  label,
-  describedBy,
-  className,
-  backdropClassName,
   closeOnEscape = true,
   closeOnBackdrop = true,
-  initialFocus,
+  ...rest
 }: OverlayProps) {
   if (!open) return null;
   return (
     <OverlayLayer
-      onClose={onClose}
+      {...rest}
       role={role}
-      labelledBy={labelledBy}
-      label={label}
-      describedBy={describedBy}
-      className={className}
-      backdropClassName={backdropClassName}
       closeOnEscape={closeOnEscape}
       closeOnBackdrop={closeOnBackdrop}
-      initialFocus={initialFocus}
-    >
-      {children}
-    </OverlayLayer>
+    />
   );
 }
 
@@ -89,38 +74,10 @@ type LayerProps = Omit<OverlayProps, 'open'> & {
   closeOnBackdrop: boolean;
 };
 
-function OverlayLayer({
-  onClose,
-  children,
-  role,
-  labelledBy,
-  label,
-  describedBy,
-  className,
-  backdropClassName,
-  closeOnEscape,
-  closeOnBackdrop,
-  initialFocus,
-}: LayerProps) {
+function OverlayLayer(props: LayerProps) {
   const host = useContext(OverlayHostContext);
   if (host === null) return null;
-  return (
-    <MountedLayer
-      host={host ?? document.body}
-      onClose={onClose}
-      role={role}
-      labelledBy={labelledBy}
-      label={label}
-      describedBy={describedBy}
-      className={className}
-      backdropClassName={backdropClassName}
-      closeOnEscape={closeOnEscape}
-      closeOnBackdrop={closeOnBackdrop}
-      initialFocus={initialFocus}
-    >
-      {children}
-    </MountedLayer>
-  );
+  return <MountedLayer {...props} host={host ?? document.body} />;
 }
 
 function MountedLayer({
