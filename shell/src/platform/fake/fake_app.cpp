@@ -1,5 +1,8 @@
 #include "platform/fake/fake_app.h"
 
+#include <chrono>
+#include <memory>
+
 namespace tovi::platform::fake {
 
 FakeWindow::FakeWindow(App& app, const WindowConfig& config)
@@ -132,10 +135,18 @@ void FakeApp::emit_impl(Window& window, const std::string& event, const Json& pa
 CommandOutcome FakeApp::page_call(std::string_view label, const std::string& command, Json args) {
   FakeWindow* w = fake_window(label);
   if (!w) return CommandOutcome::reject("no such window");
-  std::optional<CommandOutcome> out;
+  auto out = std::make_shared<std::optional<CommandOutcome>>();
   invoke_from_page({w->label(), w->url(), command, std::move(args)}, w->page_secret(),
-                   [&](const CommandOutcome& o) { out = o; });
-  return *out;
+                   [out](const CommandOutcome& o) { *out = o; });
+  // A plug-in working off the main thread answers through the main loop.
+  while (!*out) {
+    std::unique_lock lock(m_queue_mutex);
+    if (!m_queue_cv.wait_for(lock, std::chrono::seconds(60), [&] { return !m_queue.empty(); }))
+      return CommandOutcome::reject("no answer within 60 s");
+    lock.unlock();
+    pump();
+  }
+  return **out;
 }
 
 CommandOutcome FakeApp::frame_call(std::string_view label, const std::string& command, Json args,
