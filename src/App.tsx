@@ -42,6 +42,7 @@ import {
 } from './kit';
 import { FlowPage, raiseFlowNotification } from './flow';
 import { SettingsView, type SettingsSection } from './settings';
+import { UpdateBanner } from './UpdateBanner';
 import { useUpdater } from './useUpdater';
 
 export interface AppProps {
@@ -484,6 +485,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
+      <UpdateBanner updater={updater} />
       <div className="app__body">
         <SideNav
           view={view}
