@@ -51,8 +51,12 @@ export function chatSurface(core: Core): ChatOps {
       form.append('file', file, file.name);
       const res = await send(core, 'POST', '/api/upload', { body: form });
       if (!res.ok) throw await failure(res, { label: 'upload' });
-      const body = (await res.json()) as { attachment?: Attachment } | null;
-      return body?.attachment as Attachment;
+      // A 2xx without a named attachment is no upload: a nameless chip would be sent as {}.
+      const body: unknown = await res.json().catch(() => null);
+      const a = isObject(body) ? body.attachment : undefined;
+      if (!isObject(a) || typeof a.name !== 'string' || a.name === '')
+        throw new Error('upload: invalid response');
+      return a as unknown as Attachment;
     },
 
     ocrAttachmentText: (id) =>

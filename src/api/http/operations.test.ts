@@ -944,11 +944,20 @@ describe('uploads', () => {
     },
   );
 
-  it('uploadFile answers nothing for a body without attachment and rejects a non-JSON body', async () => {
-    bridge.route('POST /api/upload', json({}));
-    await expect(client.uploadFile(new File(['x'], 'x'))).resolves.toBeUndefined();
-    bridge.route('POST /api/upload', (_q, res) => sendText(res, 200, 'not json'));
-    await expect(client.uploadFile(new File(['x'], 'x'))).rejects.toThrow(SyntaxError);
+  it.each([
+    ['no attachment', json({})],
+    ['a null body', json(null)],
+    ['a nameless attachment', json({ attachment: { id: 'a1' } })],
+    ['an attachment that is not an object', json({ attachment: 'a1' })],
+    [
+      'a body that is not JSON',
+      (_q: unknown, res: Parameters<typeof sendText>[0]) => sendText(res, 200, 'not json'),
+    ],
+  ] as const)('uploadFile refuses a 2xx answer with %s', async (_n, handler) => {
+    bridge.route('POST /api/upload', handler as Parameters<typeof bridge.route>[1]);
+    await expect(client.uploadFile(new File(['x'], 'x'))).rejects.toThrow(
+      'upload: invalid response',
+    );
   });
 
   it('postLogs sends nothing for an empty list', async () => {
