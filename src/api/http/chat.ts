@@ -89,7 +89,7 @@ export function chatSurface(core: Core): ChatOps {
         return answer;
       }
       const type = res.headers.get('content-type') ?? '';
-      const body = await bodyJSON(res);
+      const body = await bodyJSON(res, signal);
       if (isObject(body) && body.ok === false) {
         onEvent({ kind: 'error', err: errorText(body) ?? 'chat unavailable' });
         return '';
@@ -111,8 +111,8 @@ export function chatSurface(core: Core): ChatOps {
 
     async createBugReport(req, signal) {
       const res = await send(core, 'POST', '/api/bug-report', { json: req, signal });
-      if (!res.ok) throw await failure(res, { label: 'bug report' });
-      return normaliseBugReport(await bodyJSON(res));
+      if (!res.ok) throw await failure(res, { label: 'bug report' }, signal);
+      return normaliseBugReport(await bodyJSON(res, signal));
     },
   };
 }
