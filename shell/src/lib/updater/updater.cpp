@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "lib/acl/acl.h"
 #include "lib/updater/install.h"
 #include "lib/updater/minisign.h"
 
@@ -27,36 +28,15 @@ bool clean(std::string_view s) {
 }  // namespace
 
 std::optional<UrlOrigin> url_origin(std::string_view url) {
-  size_t colon = url.find("://");
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  UrlOrigin o;
-  o.scheme = lower(url.substr(0, colon));
-  std::string_view rest = url.substr(colon + 3);
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  size_t start = url.find("://");
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view authority = url.substr(start + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
   // User information would let "https://endpoint@elsewhere" pass for the endpoint.
-  if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
-  std::string_view host = authority;
-  std::string_view port;
-  if (host.front() == '[') {
-    size_t close = host.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    port = host.substr(close + 1);
-    host = host.substr(0, close + 1);
-    if (!port.empty() && port.front() != ':') return std::nullopt;
-    if (!port.empty()) port.remove_prefix(1);
-  } else if (size_t c = host.rfind(':'); c != std::string_view::npos) {
-    port = host.substr(c + 1);
-    host = host.substr(0, c);
-  }
-  if (host.empty()) return std::nullopt;
-  o.host = lower(host);
-  if (port.empty()) {
-    o.port = o.scheme == "https" ? 443 : o.scheme == "http" ? 80 : 0;
-  } else {
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit)) return std::nullopt;
-    o.port = static_cast<unsigned>(std::stoul(std::string(port)));
-  }
-  return o;
+  if (authority.find('@') != std::string_view::npos) return std::nullopt;
+  auto parsed = acl::parse_url(url);
+  if (!parsed || parsed->host.empty() || !parsed->port) return std::nullopt;
+  return UrlOrigin{parsed->scheme, parsed->host, static_cast<unsigned>(*parsed->port)};
 }
 
 RequestOptions request_options(const nlohmann::json& args, const std::string& command) {
