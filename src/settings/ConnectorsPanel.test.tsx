@@ -76,8 +76,10 @@ describe('connector settings', () => {
     const args = within(row).getByRole('textbox', { name: 'Args (one per line)' });
     const env = within(row).getByRole('textbox', { name: 'Env (KEY=VALUE per line)' });
     await user.type(within(row).getByRole('textbox', { name: 'Command' }), 'npx');
-    await user.type(args, '  -y{Enter}{Enter}server --flag  {Enter}');
-    await user.type(env, 'A=1{Enter}=x{Enter}junk{Enter}A=2{Enter}URL=a=b');
+    await user.click(args);
+    await user.paste('  -y\n\nserver --flag  \n');
+    await user.click(env);
+    await user.paste('A=1\n=x\njunk\nA=2\nURL=a=b');
     expect(args).toHaveValue('  -y\n\nserver --flag  \n');
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('All changes saved');
@@ -108,7 +110,7 @@ describe('connector settings', () => {
 
     const base = within(jira).getByRole('textbox', { name: 'Base URL' });
     await user.clear(base);
-    await user.type(base, 'https://evil.example.net');
+    await user.paste('https://evil.example.net');
     expect(token).toHaveValue('');
     expect(within(jira).getByText(/\(re-type for the new address\)/)).toBeVisible();
     await user.click(screen.getByRole('button', { name: 'Save changes' }));

@@ -44,22 +44,24 @@ describe('local models', () => {
     const { user } = setup(showcase(), { section: 'models' });
     await loaded();
     const url = screen.getByRole('textbox', { name: 'Hugging Face URL or model name' });
-    await user.type(url, 'https://huggingface.co/org/qwen-ocr?x=1');
+    await user.click(url);
+    await user.paste('https://huggingface.co/org/qwen-ocr?x=1');
     expect(screen.getByText('hf.co/org/qwen-ocr')).toBeVisible();
     await user.clear(url);
-    await user.type(url, 'org/two words');
+    await user.paste('org/two words');
     expect(screen.getByText('invalid URL')).toBeVisible();
     await user.click(screen.getByRole('button', { name: 'Add model' }));
     expect(panel().getByRole('alert')).toHaveTextContent('Enter a model name.');
 
     await user.clear(url);
-    await user.type(url, 'mistral:7b');
-    await user.type(screen.getByRole('textbox', { name: 'Display name' }), 'Again');
+    await user.paste('mistral:7b');
+    await user.click(screen.getByRole('textbox', { name: 'Display name' }));
+    await user.paste('Again');
     await user.click(screen.getByRole('button', { name: 'Add model' }));
     expect(panel().getByRole('alert')).toHaveTextContent('mistral:7b is already in the list.');
 
     await user.clear(url);
-    await user.type(url, 'org/qwen');
+    await user.paste('org/qwen');
     await user.selectOptions(screen.getByRole('combobox', { name: 'Type' }), 'LLM');
     await user.click(screen.getByRole('button', { name: 'Add model' }));
     expect(status()).toHaveTextContent('Added Again. Save to keep.');
