@@ -115,6 +115,22 @@ export async function failure(res: Response, fail: Failure): Promise<Error> {
   return failWith(fail, res.status, fail.bridgeText ? await bodyJSON(res) : undefined);
 }
 
+/** A successful answer whose body is unreadable or not the operation's shape. */
+export function invalidAnswer(fail: Failure, status: number): Error {
+  const Cls = fail.as ?? BridgeHttpError;
+  return new Cls(`${fail.label}: invalid response`, status);
+}
+
+/** The parsed JSON of a successful answer; an unreadable body fails naming the operation. */
+export async function answerJSON(res: Response, fail: Failure): Promise<unknown> {
+  const text = await res.text();
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    throw invalidAnswer(fail, res.status);
+  }
+}
+
 /** The parsed JSON of a successful answer, with the operation's failure rule otherwise. */
 export async function requestJSON<T>(
   core: Core,
@@ -125,7 +141,23 @@ export async function requestJSON<T>(
 ): Promise<T> {
   const res = await send(core, method, path, opts);
   if (!res.ok) throw await failure(res, fail);
-  return (await res.json()) as T;
+  return (await answerJSON(res, fail)) as T;
+}
+
+/** requestJSON through a normaliser; an answer it cannot use (undefined) is an invalid response. */
+export async function requestShaped<T>(
+  core: Core,
+  method: string,
+  path: string,
+  fail: Failure,
+  shape: (body: unknown) => T | undefined,
+  opts?: RequestOptions,
+): Promise<T> {
+  const res = await send(core, method, path, opts);
+  if (!res.ok) throw await failure(res, fail);
+  const out = shape(await answerJSON(res, fail));
+  if (out === undefined) throw invalidAnswer(fail, res.status);
+  return out;
 }
 
 /** Like requestJSON, for operations whose answer carries nothing the caller needs. */

@@ -57,6 +57,7 @@ export function modelSurface(core: Core): ModelOps {
         throw new Error(errorText(await bodyJSON(res)) ?? `model download: ${res.status}`);
       }
       if (!res.body) throw new Error('model download: no response stream');
+      let done = false;
       let failed: Error | undefined;
       await readSSE(
         res.body,
@@ -66,13 +67,18 @@ export function modelSurface(core: Core): ModelOps {
             failed = new Error(errFrameText(data) ?? 'model download failed');
             return true;
           }
-          if (!data) return false;
-          if (frame.event === 'progress') onProgress(data as OCRProgress);
-          return frame.event === 'done';
+          if (frame.event === 'done') {
+            done = true;
+            return true;
+          }
+          if (data && frame.event === 'progress') onProgress(data as OCRProgress);
+          return false;
         },
         signal,
       );
       if (failed) throw failed;
+      // A stream cut before "done" is not a finished download.
+      if (!done) throw new Error('model download failed');
     },
 
     modelDelete: (ref) =>

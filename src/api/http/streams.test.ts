@@ -57,7 +57,7 @@ afterEach(() => {
 describe('chat', () => {
   const req = { messages: [{ role: 'user' as const, content: 'hi' }], chatId: 'chat-1' };
 
-  it('hands each frame over in order as an event of its kind and answers the last done text', async () => {
+  it('hands each known frame over in order as an event of its kind and answers the last done text', async () => {
     bridge.route('POST /api/chat', async (_q, res) => {
       const w = openSSE(res, 500); // the status is not looked at
       w.send('meta', { personaId: 'dev', scope: 'code', model: 'm', kind: 'ignored' });
@@ -67,7 +67,9 @@ describe('chat', () => {
       w.raw('event: tool_call\ndata: not json\n\n');
       w.raw('event: usage\n\n');
       w.send('done', { text: 'first', steps: 1 });
+      // Unknown kinds, a frame without an event line among them, change nothing.
       w.send(undefined, { note: 'default kind' });
+      w.send('thinking', { text: 'hmm' });
       w.send('done', { text: 'Hello', steps: 2 });
       w.end();
     });
@@ -78,7 +80,6 @@ describe('chat', () => {
       { kind: 'meta', personaId: 'dev', scope: 'code', model: 'm' },
       { kind: 'assistant', text: 'Hello', step: 1 },
       { kind: 'done', text: 'first', steps: 1 },
-      { kind: 'message', note: 'default kind' },
       { kind: 'done', text: 'Hello', steps: 2 },
     ]);
     expect(bridge.log[0]?.json).toEqual(req);
@@ -178,6 +179,11 @@ describe('model download and runtime install', () => {
     ['a JSON answer with error text', () => json({ error: 'unknown model' }, 400), 'unknown model'],
     ['a JSON answer without error text', () => json({}, 502), 'model download: 502'],
     ['a 2xx answer that is not a stream', () => json({ ok: true }), 'model download: 200'],
+    [
+      'a stream that ends cleanly before its done frame',
+      () => sse([['progress', { percent: 40 }]]),
+      'model download failed',
+    ],
   ])('rejects on %s', async (_n, handler, message) => {
     bridge.route('POST /api/models/download', handler());
     await expect(client.modelDownload('m', () => undefined)).rejects.toThrow(new Error(message));
