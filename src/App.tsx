@@ -49,6 +49,7 @@ import {
   useToast,
   type CommandItem,
 } from './kit';
+import { initDebugLogger } from './diagnostics';
 import { FlowPage, raiseFlowNotification } from './flow';
 import { SettingsView, type SettingsSection } from './settings';
 import { useUpdater } from './useUpdater';
@@ -66,6 +67,12 @@ const CodingRunView = lazy(() =>
 );
 const RunLogDrawer = lazy(() =>
   import('./coding/RunLogDrawer').then((m) => ({ default: m.RunLogDrawer })),
+);
+const DeveloperView = lazy(() =>
+  import('./diagnostics/DeveloperView').then((m) => ({ default: m.DeveloperView })),
+);
+const DebugConsole = lazy(() =>
+  import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
 );
 
 export interface AppProps {
@@ -230,6 +237,14 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     if (prevDevMode.current === false && settingsDevMode === true) setConsoleOpen(true);
     if (settingsDevMode !== undefined) prevDevMode.current = settingsDevMode;
   }, [settingsDevMode]);
+
+  // Front-end log capture runs while developer mode is on.
+  useEffect(() => {
+    if (!developerMode) return;
+    const logger = initDebugLogger({ client });
+    logger.setEnabled(true);
+    return () => logger.stop();
+  }, [client, developerMode]);
 
   const setView = useCallback((next: View) => {
     // Opening the settings without a target starts at the providers.
@@ -480,7 +495,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         );
       case 'dev':
-        return <ViewPlaceholder view="dev" />; // MOUNT POINT: developer cockpit
+        return <DeveloperView client={client} scopes={persona?.scopes} />;
       case 'coding-run':
         return (
           <CodingRunView
@@ -549,7 +564,11 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           </ErrorBoundary>
         </main>
       </div>
-      {developerMode && consoleOpen && null /* MOUNT POINT (diagnostics): debug console */}
+      {developerMode && consoleOpen && (
+        <Suspense fallback={null}>
+          <DebugConsole client={client} onClose={() => setConsoleOpen(false)} />
+        </Suspense>
+      )}
       {codingRunId !== null && (
         <Suspense fallback={null}>
           <RunLogDrawer

@@ -45,7 +45,9 @@ export function RunDetail({ client, runId, idPrefix, onDeleted, onChanged }: Run
       onChanged?.();
       return true;
     } catch (e) {
-      setControlError(`${what === 'steer' ? 'Steering' : what[0]!.toUpperCase() + what.slice(1)} failed: ${text(e)}`);
+      setControlError(
+        `${what === 'steer' ? 'Steering' : what[0]!.toUpperCase() + what.slice(1)} failed: ${text(e)}`,
+      );
       return false;
     } finally {
       setBusy(null);
@@ -136,8 +138,8 @@ export function RunDetail({ client, runId, idPrefix, onDeleted, onChanged }: Run
                 const obj = (o ?? {}) as Record<string, unknown>;
                 return (
                   <li key={i}>
-                    <span className="run__mono">{String(obj.name ?? '')}</span> {String(obj.type ?? '')}{' '}
-                    {obj.package ? `in ${String(obj.package)}` : ''}
+                    <span className="run__mono">{String(obj.name ?? '')}</span>{' '}
+                    {String(obj.type ?? '')} {obj.package ? `in ${String(obj.package)}` : ''}
                   </li>
                 );
               })}

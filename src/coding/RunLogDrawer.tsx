@@ -19,7 +19,13 @@ export function RunLogDrawer({ client, runId, onSelectRun, onClose }: RunLogDraw
   const list = useCodingRuns(client, DRAWER_LIST_INTERVAL_MS, open);
   const others = (list.runs ?? []).filter((r) => r.runId !== runId);
   return (
-    <Drawer open={open} onClose={onClose} labelledBy="run-log-title" closeLabel="Close run log" className="run-log">
+    <Drawer
+      open={open}
+      onClose={onClose}
+      labelledBy="run-log-title"
+      closeLabel="Close run log"
+      className="run-log"
+    >
       <h2 id="run-log-title" className="run-log__title">
         Run log
       </h2>
@@ -39,7 +45,11 @@ export function RunLogDrawer({ client, runId, onSelectRun, onClose }: RunLogDraw
           <ul>
             {others.map((r) => (
               <li key={r.runId}>
-                <button type="button" className="btn btn--ghost" onClick={() => onSelectRun(r.runId)}>
+                <button
+                  type="button"
+                  className="btn btn--ghost"
+                  onClick={() => onSelectRun(r.runId)}
+                >
                   <span className="run__mono">{r.runId}</span> · {phaseWords(r.phase)}
                 </button>
               </li>

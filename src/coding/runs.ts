@@ -42,9 +42,12 @@ export interface OutputLine {
 
 /** One console line of the live stream: output as it came, an event as its transition. */
 function lineOf(f: CodingStreamFrame): OutputLine {
-  if (f.kind === 'output') return { seq: f.seq, stream: f.stream ?? 'stdout', text: f.text ?? '', ts: f.ts };
+  if (f.kind === 'output')
+    return { seq: f.seq, stream: f.stream ?? 'stdout', text: f.text ?? '', ts: f.ts };
   const ev = f.event;
-  const what = ev ? `${ev.kind}${ev.transition ? ` (${ev.transition})` : ''} → ${ev.phase}` : 'event';
+  const what = ev
+    ? `${ev.kind}${ev.transition ? ` (${ev.transition})` : ''} → ${ev.phase}`
+    : 'event';
   return { seq: f.seq, stream: 'event', text: what, ts: ev?.occurredAt };
 }
 

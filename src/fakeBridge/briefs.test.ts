@@ -153,7 +153,14 @@ describe('build brief life cycle', () => {
   });
 
   it.each([
-    ['a dropped requirement', [['A', 'B', 'C'], ['B', 'C'], ['C', 'D', 'E']]],
+    [
+      'a dropped requirement',
+      [
+        ['A', 'B', 'C'],
+        ['B', 'C'],
+        ['C', 'D', 'E'],
+      ],
+    ],
     ['a name sent twice', [['A'], ['A', 'A', 'B']]],
   ])('never gives a new requirement an id in use after %s', async (_case, rounds) => {
     const client = await started();

@@ -120,14 +120,14 @@ export function updateBriefRequirements(s: FakeState, req: BriefRequirementsRequ
       return id;
     };
     b.requirements = sent.map((r, i) => ({
-        id: keeps[i] ?? fresh(),
-        name: r.name,
-        actor: r.actor,
-        behavior: r.behavior,
-        acceptanceCriteria: r.acceptanceCriteria ? [...r.acceptanceCriteria] : undefined,
-        sourceText: r.sourceText,
-        status: r.status || 'draft',
-      }));
+      id: keeps[i] ?? fresh(),
+      name: r.name,
+      actor: r.actor,
+      behavior: r.behavior,
+      acceptanceCriteria: r.acceptanceCriteria ? [...r.acceptanceCriteria] : undefined,
+      sourceText: r.sourceText,
+      status: r.status || 'draft',
+    }));
   });
 }
 

@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type FormEvent,
+} from 'react';
 import type { Client, DocLibDocument, DocLibSearchHit, DocLibStatus } from '../api';
 import { ConfirmDialog, Icon } from '../kit';
 import { ActionError, asList, errorText, when } from './viewKit';

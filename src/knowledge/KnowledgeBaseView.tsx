@@ -9,7 +9,7 @@ import {
   type KBState,
 } from '../api';
 import { Markdown } from '../chat';
-import { SystemMultiSelect } from '../settings';
+import { SystemMultiSelect, systemLabel } from '../settings';
 import { ActionError, asList, errorText, when } from './viewKit';
 
 export interface KnowledgeBaseViewProps {
@@ -64,7 +64,11 @@ export function KnowledgeBaseView({ client, settings }: KnowledgeBaseViewProps) 
   const [synced, setSynced] = useState<KBState | null>(null);
   const systems = useMemo(() => qbrConnectableSAPSystems(settings?.sap), [settings]);
   const [systemIds, setSystemIds] = useState<string[] | null>(null);
-  const chosen = systemIds ?? systems.map((s) => s.id);
+  // Until the user picks, the sync targets the active system (else the first connectable one).
+  const activeId = settings?.sap?.activeId;
+  const chosen =
+    systemIds ??
+    (systems.some((s) => s.id === activeId) ? [activeId!] : systems.slice(0, 1).map((s) => s.id));
   const [docs, setDocs] = useState<KBDocSummary[]>([]);
   const [doc, setDoc] = useState<KBDoc | null>(null);
   const [docError, setDocError] = useState<string | null>(null);
@@ -146,6 +150,10 @@ export function KnowledgeBaseView({ client, settings }: KnowledgeBaseViewProps) 
   };
 
   const needsTarget = kind !== 'entity';
+  const labelOf = (id: string) => {
+    const sys = systems.find((x) => x.id === id);
+    return sys ? systemLabel(sys) : id;
+  };
   const failedSystems = (synced?.systems ?? []).filter((s) => !s.success);
 
   return (
@@ -213,14 +221,14 @@ export function KnowledgeBaseView({ client, settings }: KnowledgeBaseViewProps) 
             <p className="view__note" role="status">
               {`Synced ${scopeNow}`}
               {synced.systems && synced.systems.length > 0
-                ? ` on ${synced.systems.map((s) => s.systemId).join(', ')}`
+                ? ` on ${synced.systems.map((s) => labelOf(s.systemId)).join(', ')}`
                 : ''}
               .
             </p>
           )}
           {failedSystems.length > 0 && (
             <p className="kv-error" role="alert">
-              Sync failed on {failedSystems.map((s) => s.systemId).join(', ')}.
+              Sync failed on {failedSystems.map((s) => labelOf(s.systemId)).join(', ')}.
             </p>
           )}
         </div>

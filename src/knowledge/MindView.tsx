@@ -44,7 +44,9 @@ function GraphTab({ client }: { client: Pick<Client, 'mindGraph'> }) {
     );
   if (!graph) return <p className="view__note">Loading the memory graph…</p>;
   if (graph.nodes.length === 0)
-    return <p className="view__note">The memory graph is empty: nothing has been remembered yet.</p>;
+    return (
+      <p className="view__note">The memory graph is empty: nothing has been remembered yet.</p>
+    );
   return (
     <Suspense fallback={<p className="view__note">Drawing the memory graph…</p>}>
       <MemoryGraph graph={graph} />

@@ -31,7 +31,9 @@ export function ProjectsView({ client, onCodingRunActive }: ProjectsViewProps) {
       (r) => {
         const list = asList<Project>(r?.projects);
         setProjects(list);
-        setSelectedId((cur) => (cur && list.some((p) => p.id === cur) ? cur : (list[0]?.id ?? null)));
+        setSelectedId((cur) =>
+          cur && list.some((p) => p.id === cur) ? cur : (list[0]?.id ?? null),
+        );
       },
       (e: unknown) => setLoadError(errorText(e)),
     );

@@ -19,7 +19,15 @@ export function ActionError({ message }: { message: string | null }) {
 }
 
 /** A view's heading with its buttons. */
-export function ViewHead({ id, title, children }: { id: string; title: string; children?: ReactNode }) {
+export function ViewHead({
+  id,
+  title,
+  children,
+}: {
+  id: string;
+  title: string;
+  children?: ReactNode;
+}) {
   return (
     <header className="kv-head">
       <h2 id={id} className="view__title">

@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+} from 'react';
 import type { MindGraph } from '../../api';
 import { Icon } from '../../kit';
 import { drawGraph, KIND_LABELS, KIND_ORDER, themeColours, type GraphColours } from './draw';
@@ -250,7 +258,9 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
     ? (layout.neighbours[focus] ?? []).map((i) => layout.nodes[i]!.name)
     : [];
   const kinds = KIND_ORDER.filter((k) =>
-    layout.nodes.some((d) => (k === 'other' ? !(d.kind in KIND_LABELS) || d.kind === 'other' : d.kind === k)),
+    layout.nodes.some((d) =>
+      k === 'other' ? !(d.kind in KIND_LABELS) || d.kind === 'other' : d.kind === k,
+    ),
   );
 
   return (
@@ -271,10 +281,22 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
           graph. The node list beside the graph holds the same nodes.
         </p>
         <div className="mgraph__tools" role="toolbar" aria-label="Graph view">
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Zoom in" title="Zoom in" onClick={() => zoomBy(1.25)}>
+          <button
+            type="button"
+            className="btn btn--ghost btn--icon"
+            aria-label="Zoom in"
+            title="Zoom in"
+            onClick={() => zoomBy(1.25)}
+          >
             <Icon name="plus" size={14} />
           </button>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Zoom out" title="Zoom out" onClick={() => zoomBy(0.8)}>
+          <button
+            type="button"
+            className="btn btn--ghost btn--icon"
+            aria-label="Zoom out"
+            title="Zoom out"
+            onClick={() => zoomBy(0.8)}
+          >
             <span aria-hidden="true">−</span>
           </button>
           <button type="button" className="btn btn--ghost" onClick={fit}>
@@ -294,7 +316,7 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
         <div className="mgraph__focus" aria-live="polite">
           {focused ? (
             <>
-              <h4 className="kv-subtitle">{focused.name}</h4>
+              <h3 className="kv-subtitle">{focused.name}</h3>
               <p className="view__note">
                 {[KIND_LABELS[focused.kind] ?? focused.kind, focused.system, `heat ${focused.heat}`]
                   .filter(Boolean)
@@ -321,7 +343,10 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
                   aria-pressed={i === focus}
                   onClick={() => focusNode(i, true)}
                 >
-                  <span className={`mgraph__swatch mgraph__swatch--${d.kind in KIND_LABELS ? d.kind : 'other'}`} aria-hidden="true" />
+                  <span
+                    className={`mgraph__swatch mgraph__swatch--${d.kind in KIND_LABELS ? d.kind : 'other'}`}
+                    aria-hidden="true"
+                  />
                   <span className="mgraph__name">{d.name}</span>
                   <span className="kv-row__aside">{d.heat}</span>
                 </button>

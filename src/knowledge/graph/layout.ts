@@ -87,7 +87,7 @@ export function prepareGraph(graph: MindGraph): GraphLayout {
 /** A seeded generator, so a graph always settles into the same picture. */
 function lcg(seed: number) {
   let s = seed >>> 0;
-  return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 4294967296);
+  return () => (s = (s * 1664525 + 1013904223) >>> 0) / 4294967296;
 }
 
 export interface LayoutOptions {

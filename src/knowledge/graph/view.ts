@@ -33,7 +33,12 @@ export function zoomAt(t: ViewTransform, factor: number, px: number, py: number)
 }
 
 /** The node under a screen point (the topmost, i.e. last drawn), or -1. */
-export function hitTest(nodes: readonly GraphNode[], t: ViewTransform, px: number, py: number): number {
+export function hitTest(
+  nodes: readonly GraphNode[],
+  t: ViewTransform,
+  px: number,
+  py: number,
+): number {
   const gx = (px - t.x) / t.k;
   const gy = (py - t.y) / t.k;
   // A small node stays clickable when zoomed out: at least 6 screen pixels.
@@ -52,6 +57,11 @@ export function hitTest(nodes: readonly GraphNode[], t: ViewTransform, px: numbe
 }
 
 /** Centres a node on screen at the current zoom. */
-export function centreOn(t: ViewTransform, d: GraphNode, width: number, height: number): ViewTransform {
+export function centreOn(
+  t: ViewTransform,
+  d: GraphNode,
+  width: number,
+  height: number,
+): ViewTransform {
   return { k: t.k, x: width / 2 - d.x * t.k, y: height / 2 - d.y * t.k };
 }
