@@ -43,8 +43,14 @@ describe('coding runs', () => {
     await drawer.waitFor();
     // Docked at the right edge, full height, inside the window.
     const vp = page.viewportSize()!;
+    // Measured once its slide-in has settled.
+    await expect
+      .poll(async () => {
+        const b = await box(drawer);
+        return Math.round(b.x + b.width);
+      })
+      .toBe(vp.width);
     const d = await box(drawer);
-    expect(Math.round(d.x + d.width)).toBe(vp.width);
     expect(d.x).toBeGreaterThan(vp.width / 2);
     expect(d.height).toBeGreaterThan(vp.height * 0.9);
     await drawer.getByText('approval.requested').waitFor();
