@@ -18,9 +18,9 @@ import {
   WorkspacePanel,
 } from './chat';
 import { repairChatTree, seedChatTree } from './chatTree';
-import type { StartupData } from './frame/boot';
-import { frameVisible } from './frame/boot';
+import { frameVisible, type Loaded } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
+import { ChatSaveNotice } from './frame/ChatSaveNotice';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
 import { ViewPlaceholder } from './frame/placeholders';
@@ -128,18 +128,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [saver, setChatTree],
   );
 
-  const onLoaded = useCallback(
-    (data: StartupData, initial: boolean) => {
-      if (data.settings.ok) setSettings(data.settings.value);
-      else
-        toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
-      if (data.chats.ok) {
-        // A tree edited while the reload ran is newer than the answer: keep it.
-        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(data.chats.value);
-      } else if (!saver.isLoaded) setChatsError(data.chats.message);
-      else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
+  const onSettings = useCallback(
+    (settings: Loaded<FileSettings>) => {
+      if (settings.ok) setSettings(settings.value);
+      else toast.push({ variant: 'error', text: `failed to load settings: ${settings.message}` });
     },
-    [acceptChats, saver, setSettings, toast],
+    [setSettings, toast],
+  );
+
+  const onChats = useCallback(
+    (chats: Loaded<ChatTree>, initial: boolean) => {
+      if (chats.ok) {
+        // A tree edited while the reload ran is newer than the answer: keep it.
+        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(chats.value);
+      } else if (!saver.isLoaded) setChatsError(chats.message);
+      else toast.push({ variant: 'warn', text: `failed to reload chats: ${chats.message}` });
+    },
+    [acceptChats, saver, toast],
   );
 
   const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
@@ -156,7 +161,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   const startup = useStartup(client, {
-    onLoaded,
+    onSettings,
+    onChats,
     onFrame,
     onReloadFailed: (message) => toast.push({ variant: 'error', text: message }),
     onLogError: (entry) => toast.push({ variant: 'error', text: entry.msg, durationMs: 0 }),
@@ -464,48 +470,57 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       <a className="skip-link" href="#main-view">
         Skip to content
       </a>
-      <TopBar
-        title={VIEW_LABELS[view]}
-        onOpenCommands={() => setCommandsOpen(true)}
-        onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
-        consoleOpen={consoleOpen}
-        status={
-          <StatusControls
-            engine={engine}
-            readiness={readiness}
-            persona={persona}
-            onProbe={probe}
-            onOpenSettings={onOpenSettings}
-          />
-        }
-      />
+      <ErrorBoundary label="Top bar">
+        <TopBar
+          title={VIEW_LABELS[view]}
+          onOpenCommands={() => setCommandsOpen(true)}
+          onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
+          consoleOpen={consoleOpen}
+          status={
+            <ErrorBoundary label="Status controls">
+              <StatusControls
+                engine={engine}
+                readiness={readiness}
+                persona={persona}
+                onProbe={probe}
+                onOpenSettings={onOpenSettings}
+              />
+            </ErrorBoundary>
+          }
+        />
+      </ErrorBoundary>
+      <ChatSaveNotice saver={saver} />
       {bridgeGone && (
         <div className="banner banner--alert" role="alert">
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
       <div className="app__body">
-        <SideNav
-          view={view}
-          onSelect={setView}
-          developerMode={developerMode}
-          version={version}
-          workspaces={
-            chatTree && activeWs ? (
-              <WorkspacePanel
-                tree={chatTree}
-                activeWorkspaceId={activeWs.id}
-                activeChatId={activeChatId}
-                {...workspaceHandlers}
-                isChatStreaming={streams.busy}
-                hasChatNewActivity={streams.hasNewActivity}
-                onChatSeen={streams.markSeen}
-              />
-            ) : undefined
-          }
-        />
+        <ErrorBoundary label="Side navigation">
+          <SideNav
+            view={view}
+            onSelect={setView}
+            developerMode={developerMode}
+            version={version}
+            workspaces={
+              chatTree && activeWs ? (
+                <ErrorBoundary label="Workspaces">
+                  <WorkspacePanel
+                    tree={chatTree}
+                    activeWorkspaceId={activeWs.id}
+                    activeChatId={activeChatId}
+                    {...workspaceHandlers}
+                    isChatStreaming={streams.busy}
+                    hasChatNewActivity={streams.hasNewActivity}
+                    onChatSeen={streams.markSeen}
+                  />
+                </ErrorBoundary>
+              ) : undefined
+            }
+          />
+        </ErrorBoundary>
         <main id="main-view" className="app__main" tabIndex={-1}>
-          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
+          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={`${view}:${activeChatId}`}>
             {renderView(view)}
           </ErrorBoundary>
         </main>
