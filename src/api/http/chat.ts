@@ -64,7 +64,9 @@ export function chatSurface(core: Core): ChatOps {
       if (!res.ok) throw await failure(res, fail);
       const body = await answerJSON(res, fail);
       const att = isObject(body) ? body.attachment : undefined;
-      if (!isObject(att) || typeof att.name !== 'string') throw invalidAnswer(fail, res.status);
+      // A 2xx without a named attachment is no upload: a nameless chip would be sent as {}.
+      if (!isObject(att) || typeof att.name !== 'string' || att.name === '')
+        throw invalidAnswer(fail, res.status);
       return att as unknown as Attachment;
     },
 
@@ -100,7 +102,7 @@ export function chatSurface(core: Core): ChatOps {
         return answer;
       }
       const type = res.headers.get('content-type') ?? '';
-      const body = await bodyJSON(res);
+      const body = await bodyJSON(res, signal);
       if (isObject(body) && body.ok === false) {
         onEvent({ kind: 'error', err: errorText(body) ?? 'chat unavailable' });
         return '';
@@ -122,8 +124,8 @@ export function chatSurface(core: Core): ChatOps {
 
     async createBugReport(req, signal) {
       const res = await send(core, 'POST', '/api/bug-report', { json: req, signal });
-      if (!res.ok) throw await failure(res, { label: 'bug report' });
-      return normaliseBugReport(await bodyJSON(res));
+      if (!res.ok) throw await failure(res, { label: 'bug report' }, signal);
+      return normaliseBugReport(await bodyJSON(res, signal));
     },
   };
 }

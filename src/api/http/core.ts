@@ -2,6 +2,7 @@
 // query values, JSON bodies, and the two failure rules of the bridge (its
 // `error` text when present, else "<label>: <status>").
 import { BridgeHttpError, TransportError } from '../errors';
+import { abortReason } from '../sse';
 
 export type ErrorClass = new (message: string, status: number) => Error;
 
@@ -78,14 +79,19 @@ export function send(
   });
 }
 
-/** The body as JSON; undefined for an empty or unreadable body. */
-export async function bodyJSON(res: Response): Promise<unknown> {
+/**
+ * The body as JSON; undefined for an empty or unreadable body. A body cut by the caller's
+ * abort rejects with the abort, so a stopped request is never reported as a bad answer.
+ */
+export async function bodyJSON(res: Response, signal?: AbortSignal): Promise<unknown> {
   let text: string;
   try {
     text = await res.text();
   } catch {
+    if (signal?.aborted) throw abortReason(signal);
     return undefined;
   }
+  if (signal?.aborted) throw abortReason(signal);
   if (text.trim() === '') return undefined;
   try {
     return JSON.parse(text) as unknown;
@@ -110,9 +116,10 @@ export function failWith(fail: Failure, status: number, body: unknown): Error {
   return new Cls(text ?? `${fail.label}: ${status}`, status);
 }
 
-/** Reads a non-2xx answer into the operation's error. */
-export async function failure(res: Response, fail: Failure): Promise<Error> {
-  return failWith(fail, res.status, fail.bridgeText ? await bodyJSON(res) : undefined);
+/** Reads a non-2xx answer into the operation's error; an abort meanwhile rejects as the abort. */
+export async function failure(res: Response, fail: Failure, signal?: AbortSignal): Promise<Error> {
+  if (signal?.aborted) throw abortReason(signal);
+  return failWith(fail, res.status, fail.bridgeText ? await bodyJSON(res, signal) : undefined);
 }
 
 /** A successful answer whose body is unreadable or not the operation's shape. */

@@ -54,7 +54,7 @@ export function modelSurface(core: Core): ModelOps {
     async modelDownload(ref, onProgress, signal) {
       const res = await send(core, 'POST', '/api/models/download', { json: { ref }, signal });
       if (!isEventStream(res)) {
-        throw new Error(errorText(await bodyJSON(res)) ?? `model download: ${res.status}`);
+        throw new Error(errorText(await bodyJSON(res, signal)) ?? `model download: ${res.status}`);
       }
       if (!res.body) throw new Error('model download: no response stream');
       let done = false;
@@ -99,7 +99,7 @@ export function modelSurface(core: Core): ModelOps {
 
     async installOllamaRuntime(onProgress, signal) {
       const res = await send(core, 'POST', '/api/ollama-runtime/install', { signal });
-      if (!res.ok) throw await failure(res, { label: 'runtime install', bridgeText: true });
+      if (!res.ok) throw await failure(res, { label: 'runtime install', bridgeText: true }, signal);
       if (!res.body) throw new Error('runtime install: no response stream');
       let done = false;
       let failed: Error | undefined;

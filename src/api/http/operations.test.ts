@@ -976,12 +976,17 @@ describe('uploads', () => {
     },
   );
 
-  it('uploadFile rejects, naming the operation, a body without attachment or not JSON', async () => {
-    bridge.route('POST /api/upload', json({}));
-    await expect(client.uploadFile(new File(['x'], 'x'))).rejects.toThrow(
-      'upload: invalid response',
-    );
-    bridge.route('POST /api/upload', (_q, res) => sendText(res, 200, 'not json'));
+  it.each([
+    ['no attachment', json({})],
+    ['a null body', json(null)],
+    ['a nameless attachment', json({ attachment: { id: 'a1' } })],
+    ['an attachment that is not an object', json({ attachment: 'a1' })],
+    [
+      'a body that is not JSON',
+      (_q: unknown, res: Parameters<typeof sendText>[0]) => sendText(res, 200, 'not json'),
+    ],
+  ] as const)('uploadFile refuses a 2xx answer with %s', async (_n, handler) => {
+    bridge.route('POST /api/upload', handler as Parameters<typeof bridge.route>[1]);
     await expect(client.uploadFile(new File(['x'], 'x'))).rejects.toThrow(
       'upload: invalid response',
     );

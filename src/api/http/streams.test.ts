@@ -346,7 +346,8 @@ describe('coding-run streams', () => {
       '/api/coding-runs/run%201/events?after=6',
       '/api/coding-runs/run%201/events?after=6',
     ]);
-    expect(timers.delays).toEqual([500, 1000, 2000, 4000, 5000, 5000]);
+    // Each connection that delivered frames starts the back-off over.
+    expect(timers.delays).toEqual([500, 1000, 500, 1000, 2000, 4000]);
   });
 
   it('retries a refused connection and stops for good when unsubscribed during the back-off', async () => {
@@ -525,4 +526,54 @@ describe('WebSocket subscription', () => {
 
 it('sseFrame writes multi-line data as several data lines', () => {
   expect(sseFrame('e', 'a\nb')).toBe('event: e\ndata: a\ndata: b\n\n');
+});
+
+describe('an abort while a plain body is still arriving', () => {
+  it.each([
+    [
+      'chat',
+      'POST /api/chat',
+      200,
+      (c: Client, s: AbortSignal) => c.chat({ messages: [], chatId: 'c' }, () => undefined, s),
+    ],
+    [
+      'model download',
+      'POST /api/models/download',
+      500,
+      (c: Client, s: AbortSignal) => c.modelDownload('m', () => undefined, s),
+    ],
+    [
+      'bug report',
+      'POST /api/bug-report',
+      200,
+      (c: Client, s: AbortSignal) => c.createBugReport({}, s),
+    ],
+    [
+      'runtime install',
+      'POST /api/ollama-runtime/install',
+      500,
+      (c: Client, s: AbortSignal) => c.installOllamaRuntime(() => undefined, s),
+    ],
+  ] as const)('%s is reported as the abort', async (_n, route, status, run) => {
+    let headersSent!: () => void;
+    const sent = new Promise<void>((r) => (headersSent = r));
+    bridge.route(route, (_q, res) => {
+      res.writeHead(status, { 'Content-Type': 'application/json' });
+      res.write('{"error": "partial');
+      headersSent();
+      // the rest never comes
+    });
+    const ctl = new AbortController();
+    const call = run(client, ctl.signal);
+    const outcome = call.then(
+      () => 'resolved',
+      (e: unknown) => e,
+    );
+    await sent;
+    await sleep(30);
+    ctl.abort();
+    const err = await outcome;
+    expect(err).toBeInstanceOf(Error);
+    expect((err as Error).name).toBe('AbortError');
+  });
 });
