@@ -172,7 +172,7 @@ describe('boot', () => {
     expect(nav).toHaveTextContent('Pricing review');
     expect(screen.getByText('Brask: Ready')).toBeInTheDocument();
     // A turn stored while pending is read back as stopped.
-    expect(chatProps.current?.turns[0]).toMatchObject({ pending: false, stopped: true });
+    expect(chatProps.current?.turnsStore?.getSnapshot()[0]).toMatchObject({ pending: false, stopped: true });
     expect(stub.fns.subscribe).toHaveBeenCalledTimes(1);
   });
 

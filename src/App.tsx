@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -16,11 +16,14 @@ import {
   useChatStreams,
   scrubPendingTurns,
   WorkspacePanel,
+  type WorkspacePanelProps,
 } from './chat';
 import { repairChatTree, seedChatTree } from './chatTree';
 import type { StartupData } from './frame/boot';
 import { frameVisible } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
+import * as sel from './frame/chatSelectors';
+import { ChatTreeStore } from './frame/chatTreeStore';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
 import { ViewPlaceholder } from './frame/placeholders';
@@ -38,7 +41,9 @@ import {
   ToastProvider,
   normalizeThemeId,
   useToast,
+  useStoreSelector,
   type CommandItem,
+  type ExternalStore,
 } from './kit';
 import { FlowPage, raiseFlowNotification } from './flow';
 import { SettingsView, type SettingsSection } from './settings';
@@ -64,8 +69,6 @@ export default function App(props: AppProps) {
 }
 
 const nowIso = () => new Date().toISOString();
-const NO_IDS: string[] = [];
-const NO_TURNS: ChatTurn[] = [];
 
 function applyTheme(themeId: string | undefined): void {
   const id = normalizeThemeId(themeId);
@@ -85,8 +88,9 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const [settingsSection, setSettingsSection] = useState<SettingsSection>('providers');
   const [settings, setSettingsState] = useState<FileSettings | null>(null);
   const settingsRef = useRef<FileSettings | null>(null);
-  const [chatTree, setChatTreeState] = useState<ChatTree | null>(null);
-  const chatTreeRef = useRef<ChatTree | null>(null);
+  // The chat tree lives in a store; the frame reads only the slices it shows.
+  const [store] = useState(() => new ChatTreeStore());
+  const setChatTree = store.set;
   const [chatsError, setChatsError] = useState<string | null>(null);
   const [commandsOpen, setCommandsOpen] = useState(false);
   const [consoleOpen, setConsoleOpen] = useState(flags.debug);
@@ -98,17 +102,10 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     settingsRef.current = doc;
     setSettingsState(doc);
   }, []);
-  const setChatTree = useCallback((update: SetStateAction<ChatTree | null>) => {
-    setChatTreeState((prev) => {
-      const next = typeof update === 'function' ? update(prev) : update;
-      chatTreeRef.current = next;
-      return next;
-    });
-  }, []);
 
   // --- chat tree persistence: 400 ms after the last change, never before a successful load.
   const [saver] = useState(() => new ChatTreeSaver((tree) => client.saveChats(tree)));
-  useEffect(() => saver.update(chatTree), [saver, chatTree]);
+  useEffect(() => store.subscribe(() => saver.update(store.getSnapshot())), [saver, store]);
   useEffect(() => {
     const flush = () => saver.flush();
     window.addEventListener('pagehide', flush);
@@ -135,11 +132,11 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
       if (data.chats.ok) {
         // A tree edited while the reload ran is newer than the answer: keep it.
-        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(data.chats.value);
+        if (initial || store.getSnapshot() === treeAtReload.current) acceptChats(data.chats.value);
       } else if (!saver.isLoaded) setChatsError(data.chats.message);
       else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
     },
-    [acceptChats, saver, setSettings, toast],
+    [acceptChats, saver, setSettings, store, toast],
   );
 
   const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
@@ -168,10 +165,10 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const reloadAll = useCallback(() => {
     // The pending write goes first, so the reload reads back what the user last did.
     void saver.flush().then(() => {
-      treeAtReload.current = chatTreeRef.current;
+      treeAtReload.current = store.getSnapshot();
       reload();
     });
-  }, [reload, saver]);
+  }, [reload, saver, store]);
 
   const retryChats = useCallback(() => {
     client
@@ -241,9 +238,19 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   // --- chats and the stream manager
-  const active = ops.activeChat(chatTree);
-  const activeWs = ops.activeWorkspace(chatTree);
-  const activeChatId = active?.id ?? '';
+  const chatsReady = useStoreSelector(store, sel.chatsLoaded);
+  const activeChatId = useStoreSelector(store, sel.activeChatIdOf);
+  const activeWsId = useStoreSelector(store, sel.activeWorkspaceIdOf);
+  const lists = useStoreSelector(store, sel.activeListsOf, sel.sameLists);
+  const turnCount = useStoreSelector(store, sel.completedReplies);
+  // The active chat's turns as a store of their own, for the chat view's parts to read.
+  const activeTurns = useMemo<ExternalStore<readonly ChatTurn[]>>(
+    () => ({
+      subscribe: store.subscribe,
+      getSnapshot: () => sel.turnsOf(store.getSnapshot(), activeChatId),
+    }),
+    [store, activeChatId],
+  );
   const streams = useChatStreams({ client, setChatTree, activeChatId });
 
   const setListFor = useCallback(
@@ -260,10 +267,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const setConnectorIds = useMemo(() => setListFor('connectorIds'), [setListFor]);
 
   // Absent lists read as one shared empty list, so the views see stable props.
-  const activeSkills = active?.skillIds ?? NO_IDS;
-  const activeAgents = active?.agentIds ?? NO_IDS;
-  const connectorIds = active?.connectorIds ?? NO_IDS;
-  const systemIds = active?.systemIds ?? NO_IDS;
+  const { skillIds: activeSkills, agentIds: activeAgents, connectorIds, systemIds } = lists;
 
   const workspaceHandlers = useMemo(
     () => ({
@@ -272,7 +276,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       onRenameWorkspace: (id: string, name: string) =>
         setChatTree((t) => (t ? ops.renameWorkspace(t, id, name, nowIso()) : t)),
       onDeleteWorkspace: (id: string) => {
-        const t = chatTreeRef.current;
+        const t = store.getSnapshot();
         if (!t) return;
         ops.deleteWorkspace(t, id).removedChatIds.forEach((chatId) => streams.dispose(chatId));
         setChatTree((cur) => {
@@ -296,18 +300,18 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         setChatTree((t) => (t ? ops.deleteChat(t, id, nowIso()) : t));
       },
     }),
-    [setChatTree, streams],
+    [setChatTree, store, streams],
   );
 
   /** Flow page: a chat of the active workspace becomes active and the chat view opens. */
   const onOpenChat = useCallback(
     (chatId: string) => {
-      const t = chatTreeRef.current;
+      const t = store.getSnapshot();
       if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) return;
       setChatTree((cur) => (cur ? ops.selectChat(cur, chatId) : cur));
       setViewState('chat');
     },
-    [setChatTree],
+    [setChatTree, store],
   );
 
   // Catalogues: they edit the active chat's attachment lists.
@@ -333,38 +337,58 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   };
   const agentsProps = { activeAgents, onToggle: onToggleAgent };
 
-  const onCodingRunActive = useCallback((runId: string) => {
-    setCodingRunId(runId);
+  const onCodingRunActive = useCallback((run: CodingRunView) => {
+    if (run.runId) setCodingRunId(run.runId);
   }, []);
+  const busy = streams.busy(activeChatId);
+  const { stop: stopChat } = streams;
+  const stop = useCallback(() => stopChat(activeChatId), [stopChat, activeChatId]);
 
-  // Everything the chat view takes.
-  const chatProps = {
-    chatId: activeChatId,
-    activeSkills,
-    activeAgents,
-    connectorIds,
-    systemIds,
-    setActiveSkills,
-    setActiveAgents,
-    setSystemIds,
-    setConnectorIds,
-    settings,
-    setView,
-    onCodingRunActive: (run: CodingRunView) => {
-      if (run.runId) onCodingRunActive(run.runId);
-    },
-    onOpenSettings,
-    turns: active?.turns ?? NO_TURNS,
-    setTurnsFor: streams.setTurnsFor,
-    streamChat: streams.streamChat,
-    busy: streams.busy(activeChatId),
-    stop: () => streams.stop(activeChatId),
-    onToggleAutoSkill,
-  };
-  // Changes each time a reply of the active chat completes (the session notes reload on it).
-  const turnCount = (active?.turns ?? []).filter(
-    (t) => t.role === 'assistant' && !t.pending,
-  ).length;
+  // Everything the chat view takes, stable while none of it changes.
+  const chatProps = useMemo(
+    () => ({
+      chatId: activeChatId,
+      activeSkills,
+      activeAgents,
+      connectorIds,
+      systemIds,
+      setActiveSkills,
+      setActiveAgents,
+      setSystemIds,
+      setConnectorIds,
+      settings,
+      setView,
+      onCodingRunActive,
+      onOpenSettings,
+      turnsStore: activeTurns,
+      setTurnsFor: streams.setTurnsFor,
+      streamChat: streams.streamChat,
+      busy,
+      stop,
+      onToggleAutoSkill,
+    }),
+    [
+      activeChatId,
+      activeSkills,
+      activeAgents,
+      connectorIds,
+      systemIds,
+      setActiveSkills,
+      setActiveAgents,
+      setSystemIds,
+      setConnectorIds,
+      settings,
+      setView,
+      onCodingRunActive,
+      onOpenSettings,
+      activeTurns,
+      streams.setTurnsFor,
+      streams.streamChat,
+      busy,
+      stop,
+      onToggleAutoSkill,
+    ],
+  );
   void codingRunId; // MOUNT POINT (coding): run-log drawer opened on this run
 
   const updater = useUpdater();
@@ -404,11 +428,40 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
+  const openCommands = useCallback(() => setCommandsOpen(true), []);
+  const closeCommands = useCallback(() => setCommandsOpen(false), []);
+  const toggleConsole = useCallback(() => setConsoleOpen((o) => !o), []);
+  const persona = personas.find((p) => p.id === engine?.personaId);
+  const status = useMemo(
+    () => (
+      <StatusControls
+        engine={engine}
+        readiness={readiness}
+        persona={persona}
+        onProbe={probe}
+        onOpenSettings={onOpenSettings}
+      />
+    ),
+    [engine, readiness, persona, probe, onOpenSettings],
+  );
+  const workspaces = useMemo(
+    () =>
+      chatsReady && activeWsId ? (
+        <LiveWorkspacePanel
+          store={store}
+          activeWorkspaceId={activeWsId}
+          activeChatId={activeChatId}
+          {...workspaceHandlers}
+          isChatStreaming={streams.busy}
+          hasChatNewActivity={streams.hasNewActivity}
+          onChatSeen={streams.markSeen}
+        />
+      ) : undefined,
+    [chatsReady, activeWsId, activeChatId, store, workspaceHandlers, streams],
+  );
+
   if (phase.status === 'failed') return <BootFailure message={phase.message} onRetry={retry} />;
   if (!frameVisible(phase)) return <Splash />;
-
-  const chatsReady = chatTree !== null;
-  const persona = personas.find((p) => p.id === engine?.personaId);
 
   // One place per view: each line is replaced by the real view when it lands.
   const renderView = (v: View) => {
@@ -419,7 +472,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         if (!chatsReady) return <Splash text="Loading chats…" />;
         return (
           <>
-            {active && <ChatView key={active.id} client={client} {...chatProps} />}
+            {activeChatId && <ChatView key={activeChatId} client={client} {...chatProps} />}
             <SessionNotesPanel client={client} chatId={activeChatId} turnCount={turnCount} />
           </>
         );
@@ -466,18 +519,10 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       </a>
       <TopBar
         title={VIEW_LABELS[view]}
-        onOpenCommands={() => setCommandsOpen(true)}
-        onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
+        onOpenCommands={openCommands}
+        onToggleConsole={developerMode ? toggleConsole : undefined}
         consoleOpen={consoleOpen}
-        status={
-          <StatusControls
-            engine={engine}
-            readiness={readiness}
-            persona={persona}
-            onProbe={probe}
-            onOpenSettings={onOpenSettings}
-          />
-        }
+        status={status}
       />
       {bridgeGone && (
         <div className="banner banner--alert" role="alert">
@@ -490,19 +535,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           onSelect={setView}
           developerMode={developerMode}
           version={version}
-          workspaces={
-            chatTree && activeWs ? (
-              <WorkspacePanel
-                tree={chatTree}
-                activeWorkspaceId={activeWs.id}
-                activeChatId={activeChatId}
-                {...workspaceHandlers}
-                isChatStreaming={streams.busy}
-                hasChatNewActivity={streams.hasNewActivity}
-                onChatSeen={streams.markSeen}
-              />
-            ) : undefined
-          }
+          workspaces={workspaces}
         />
         <main id="main-view" className="app__main" tabIndex={-1}>
           <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
@@ -511,10 +544,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         </main>
       </div>
       {developerMode && consoleOpen && null /* MOUNT POINT (diagnostics): debug console */}
-      <CommandMenu open={commandsOpen} onClose={() => setCommandsOpen(false)} commands={commands} />
+      <CommandMenu open={commandsOpen} onClose={closeCommands} commands={commands} />
     </div>
   );
 }
+
+type LiveWorkspacePanelProps = Omit<WorkspacePanelProps, 'tree'> & {
+  store: ExternalStore<ChatTree | null>;
+};
+
+/** The workspace panel on its own slice: a reply streaming into the newest chat leaves it alone. */
+const LiveWorkspacePanel = memo(function LiveWorkspacePanel({
+  store,
+  ...rest
+}: LiveWorkspacePanelProps) {
+  const tree = useStoreSelector(store, sel.wholeTree, sel.samePanelTree);
+  return tree ? <WorkspacePanel tree={tree} {...rest} /> : null;
+});
 
 function ChatsUnavailable({ message, onRetry }: { message: string; onRetry: () => void }) {
   return (

@@ -56,3 +56,9 @@ export const BUTTON_CLASSES = {
   primary: 'btn btn--primary',
   ghost: 'btn btn--ghost',
 } as const;
+export {
+  useStoreSelector,
+  constantStore,
+  ValueStore,
+  type ExternalStore,
+} from './useStoreSelector';
