@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -45,9 +45,15 @@ import {
   type CommandItem,
   type ExternalStore,
 } from './kit';
-import { FlowPage, raiseFlowNotification } from './flow';
-import { SettingsView, type SettingsSection } from './settings';
+import { raiseFlowNotification } from './flow/notifications';
+import type { SettingsSection } from './settings';
 import { useUpdater } from './useUpdater';
+
+// Views other than the chat load on first use, so the first paint carries only the chat.
+const SettingsView = lazy(() =>
+  import('./settings/SettingsView').then((m) => ({ default: m.SettingsView })),
+);
+const FlowPage = lazy(() => import('./flow/FlowPage').then((m) => ({ default: m.FlowPage })));
 
 export interface AppProps {
   /** The page's one client, made by the web entry. */
@@ -539,7 +545,9 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         />
         <main id="main-view" className="app__main" tabIndex={-1}>
           <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
-            {renderView(view)}
+            <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
+              {renderView(view)}
+            </Suspense>
           </ErrorBoundary>
         </main>
       </div>

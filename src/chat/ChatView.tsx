@@ -1,4 +1,14 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import {
+  lazy,
+  memo,
+  Suspense,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+} from 'react';
 import {
   activeProvider,
   autoSkillEnabled,
@@ -23,17 +33,10 @@ import { hasNativeBridge } from '../native';
 import type { ImageTurn } from '../screenshotChat';
 import { providerConfigured, type SettingsSection } from '../settings';
 import { useScreenshotCapture } from '../useScreenshotCapture';
-import { SaveDashboardDialog } from '../knowledge';
-import { BuildPane, ReportPane } from './panes/SidePanes';
 import { nextDismissal, type Dismissal } from './panes/previewDismissal';
 import { usePaneExit } from './panes/usePaneExit';
 import { usePreviewFocus } from './panes/usePreviewFocus';
-import {
-  injectThemeTokens,
-  PREVIEW_MIN_WIDTH,
-  splitColumnMax,
-  useColumnResize,
-} from './report';
+import { injectThemeTokens, PREVIEW_MIN_WIDTH, splitColumnMax, useColumnResize } from './report';
 import { compactChatHistory, runReplyStream } from './streams';
 import { ChatStart } from './transcript';
 import { ChatHead, type MindStatus } from './view/ChatHead';
@@ -71,6 +74,7 @@ import {
   useConnectedSystems,
   useLocalModelOptions,
 } from './view/useChatLoads';
+import './chat.css';
 import './view/chat.css';
 
 type TurnsUpdate = ChatTurn[] | ((prev: ChatTurn[]) => ChatTurn[]);
@@ -134,6 +138,13 @@ export function draftAfterSend(draft: string, sent: string): string {
 
 const noText = () => '';
 
+// The side panes and the dashboard dialog load on first use: most chats never open them.
+const ReportPane = lazy(() => import('./panes/SidePanes').then((m) => ({ default: m.ReportPane })));
+const BuildPane = lazy(() => import('./panes/SidePanes').then((m) => ({ default: m.BuildPane })));
+const SaveDashboardDialog = lazy(() =>
+  import('../knowledge').then((m) => ({ default: m.SaveDashboardDialog })),
+);
+
 /**
  * The surface of one chat: head, transcript, composer and the side panes. A reply
  * streaming into the chat re-renders only its turn and the context gauge; a key in
@@ -163,6 +174,9 @@ export const ChatView = memo(function ChatView(props: ChatViewProps) {
   const [webSearch, setWebSearchState] = useState(false);
   const [dismissal, setDismissal] = useState<Dismissal>({ dismissed: false, last: null });
   const [snapshot, setSnapshot] = useState<{ title: string; html: string } | null>(null);
+  // Mounted from its first opening on, so that it closes as a dialog does.
+  const [dashboardDialogUsed, setDashboardDialogUsed] = useState(false);
+  if (snapshot !== null && !dashboardDialogUsed) setDashboardDialogUsed(true);
   const [splitWidth, setSplitWidth] = useState(() =>
     typeof window === 'undefined' ? 1280 : window.innerWidth,
   );
@@ -856,39 +870,43 @@ export const ChatView = memo(function ChatView(props: ChatViewProps) {
           compactDisabled={busy || compacting}
         />
       </div>
-      {previewOpen && report && (
-        <ReportPane
-          html={themedHtml}
-          title={report.title}
-          resize={previewResize}
-          paneRef={previewFocus.paneRef}
-          onClose={() => {
-            previewFocus.markToggle();
-            setDismissal({ ...nd, dismissed: true });
-          }}
-          onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
-        />
-      )}
-      {pane.mounted && (
-        <BuildPane
-          hidden={previewOpen}
-          client={client}
-          chatId={chatId}
-          projectId={projectId}
-          lastAssistantText={lastAssistantText}
-          leaving={pane.leaving}
-          resize={specResize}
-          onBackToProjects={backToProjects}
-          onSelected={(p) => setProjectId(p.id)}
-          onCodingRunActive={props.onCodingRunActive}
-        />
-      )}
-      <SaveDashboardDialog
-        open={snapshot !== null}
-        reportTitle={snapshot?.title ?? ''}
-        onSave={saveDashboard}
-        onClose={() => setSnapshot(null)}
-      />
+      <Suspense fallback={null}>
+        {previewOpen && report && (
+          <ReportPane
+            html={themedHtml}
+            title={report.title}
+            resize={previewResize}
+            paneRef={previewFocus.paneRef}
+            onClose={() => {
+              previewFocus.markToggle();
+              setDismissal({ ...nd, dismissed: true });
+            }}
+            onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
+          />
+        )}
+        {pane.mounted && (
+          <BuildPane
+            hidden={previewOpen}
+            client={client}
+            chatId={chatId}
+            projectId={projectId}
+            lastAssistantText={lastAssistantText}
+            leaving={pane.leaving}
+            resize={specResize}
+            onBackToProjects={backToProjects}
+            onSelected={(p) => setProjectId(p.id)}
+            onCodingRunActive={props.onCodingRunActive}
+          />
+        )}
+        {dashboardDialogUsed && (
+          <SaveDashboardDialog
+            open={snapshot !== null}
+            reportTitle={snapshot?.title ?? ''}
+            onSave={saveDashboard}
+            onClose={() => setSnapshot(null)}
+          />
+        )}
+      </Suspense>
     </section>
   );
 });
