@@ -235,6 +235,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [client, setSettings],
   );
 
+  const onLocalModelChanged = useCallback(
+    (ref: string) => {
+      const doc = settingsRef.current;
+      if (!doc || (doc.localLlm?.activeModelRef ?? '') === ref) return;
+      setSettings({ ...doc, localLlm: { ...doc.localLlm, activeModelRef: ref } });
+    },
+    [setSettings],
+  );
+
   const onSettingsSaved = useCallback(
     (doc: FileSettings) => {
       setSettings(doc);
@@ -372,6 +381,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       busy,
       stop,
       onToggleAutoSkill,
+      onLocalModelChanged,
     }),
     [
       activeChatId,
@@ -393,6 +403,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       busy,
       stop,
       onToggleAutoSkill,
+      onLocalModelChanged,
     ],
   );
   void codingRunId; // MOUNT POINT (coding): run-log drawer opened on this run

@@ -34,6 +34,8 @@ export interface DraftComposerProps extends Omit<ChatComposerProps, OwnProps> {
   turnsStore: TurnsStore;
   gauge: GaugeSettings;
   pendingPlan: boolean;
+  /** A send, plan approval or invitation answer is under way. */
+  sendPending: boolean;
 }
 
 const identity = (s: string) => s;
@@ -47,6 +49,7 @@ export const DraftComposer = memo(function DraftComposer({
   turnsStore,
   gauge,
   pendingPlan,
+  sendPending,
   ...composer
 }: DraftComposerProps) {
   const text = useStoreSelector(draft, identity);
@@ -77,6 +80,7 @@ export const DraftComposer = memo(function DraftComposer({
     llmReady: composer.llmReady !== false,
     attachments: composer.attachments,
     planPending: pendingPlan,
+    sendPending,
     text,
   });
   return (
