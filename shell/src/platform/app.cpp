@@ -93,7 +93,7 @@ void App::window_destroyed(std::string_view label) {
     m_window_labels.erase(std::string(label));
     m_listeners.erase(std::string(label));
     m_boot_pages.erase(std::string(label));
-    m_secrets.erase(std::string(label));
+    m_documents.erase(std::string(label));
   }
   for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
     if ((*it)->label() == label) {
@@ -229,20 +229,34 @@ std::string App::begin_page(std::string_view label) {
   std::string secret;
   for (int i = 0; i < 32; ++i) secret += kHex[rd() & 0xf];
   std::lock_guard lock(m_mutex);
-  m_listeners.erase(std::string(label));
-  m_secrets[std::string(label)] = secret;
+  m_documents[std::string(label)].pending_secret = secret;
   return secret;
 }
 
-void App::invoke_from_page(Invocation call, std::string_view secret,
+void App::commit_page(std::string_view label, const std::string& url) {
+  std::lock_guard lock(m_mutex);
+  PageDocument& doc = m_documents[std::string(label)];
+  doc.secret = std::move(doc.pending_secret);
+  doc.pending_secret.clear();
+  doc.url = url;
+  m_listeners.erase(std::string(label));
+}
+
+void App::invoke_from_page(std::string_view label, std::string_view secret, std::string command,
+                           std::string_view args_text,
                            const std::function<void(const CommandOutcome&)>& reply) {
+  Invocation call;
+  call.window_label = std::string(label);
   std::string expected;
   {
     std::lock_guard lock(m_mutex);
-    auto it = m_secrets.find(call.window_label);
-    if (it != m_secrets.end()) expected = it->second;
+    auto it = m_documents.find(label);
+    if (it != m_documents.end()) {
+      expected = it->second.secret;
+      call.page_url = it->second.url;
+    }
   }
-  // Compare without an early exit so timing tells a frame nothing.
+  // Compare without an early exit so timing tells a caller nothing.
   bool same = !expected.empty() && expected.size() == secret.size();
   unsigned diff = 0;
   for (std::size_t i = 0; same && i < expected.size(); ++i)
@@ -252,6 +266,19 @@ void App::invoke_from_page(Invocation call, std::string_view secret,
         "native calls are accepted only from the top frame of a shell page"));
     return;
   }
+  if (command.size() + args_text.size() > kMaxPageMessageBytes) {
+    reply(CommandOutcome::reject("native call too large: more than " +
+                                 std::to_string(kMaxPageMessageBytes) + " bytes"));
+    return;
+  }
+  call.command = std::move(command);
+  auto args = parse_json_limited(args_text, kMaxPageMessageDepth);
+  if (!args) {
+    reply(CommandOutcome::reject("invalid args for command " + call.command + ": " +
+                                 args.error()));
+    return;
+  }
+  call.args = std::move(args).value();
   invoke(call, reply);
 }
 
@@ -274,8 +301,8 @@ bool App::has_listener(std::string_view label, const std::string& event) const {
   return it != m_listeners.end() && it->second.count(event) > 0;
 }
 
-std::string App::page_scripts(std::string_view secret) const {
-  std::string out = bridge_script(secret);
+std::string App::page_scripts() const {
+  std::string out = bridge_script();
   for (const auto& plugin : m_spec.plugins) {
     std::string script = plugin->page_script();
     if (!script.empty()) out += "\n" + script;
