@@ -62,3 +62,4 @@ export {
   ValueStore,
   type ExternalStore,
 } from './useStoreSelector';
+export { isWebUrl, openExternal, REFUSED_URL_MESSAGE } from './externalUrl';
