@@ -48,6 +48,7 @@ import {
 import { initDebugLogger } from './diagnostics';
 import { raiseFlowNotification } from './flow/notifications';
 import type { SettingsSection } from './settings';
+import { UpdateBanner } from './UpdateBanner';
 import { useUpdater } from './useUpdater';
 
 // Views other than the chat load on first use, so the first paint carries only the chat.
@@ -588,6 +589,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
+      <UpdateBanner updater={updater} />
       <div className="app__body">
         <SideNav
           view={view}
