@@ -355,11 +355,18 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const onOpenChat = useCallback(
     (chatId: string) => {
       const t = store.getSnapshot();
-      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) return;
+      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) {
+        // A press that does nothing would look broken: say why instead.
+        toast.push({
+          variant: 'info',
+          text: 'The chat of this run is not in the current workspace.',
+        });
+        return;
+      }
       setChatTree((cur) => (cur ? ops.selectChat(cur, chatId) : cur));
       setViewState('chat');
     },
-    [setChatTree, store],
+    [setChatTree, store, toast],
   );
 
   // Catalogues: they edit the active chat's attachment lists.
@@ -509,7 +516,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [chatsReady, activeWsId, activeChatId, store, workspaceHandlers, streams],
   );
 
-  if (phase.status === 'failed') return <BootFailure message={phase.message} onRetry={retry} />;
+  if (phase.status === 'failed')
+    return <BootFailure message={phase.message} noBridge={phase.noBridge} onRetry={retry} />;
   if (!frameVisible(phase)) return <Splash />;
 
   // One place per view: each line is replaced by the real view when it lands.
@@ -532,12 +540,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       case 'mind':
         return <MindView client={client} settings={settings} />;
       case 'projects':
-        return (
-          <ProjectsView
-            client={client}
-            onCodingRunActive={onCodingRunActive}
-          />
-        );
+        return <ProjectsView client={client} onCodingRunActive={onCodingRunActive} />;
       case 'dashboards':
         return <DashboardsView client={client} theme={settings?.ui?.theme} />;
       case 'flow':
