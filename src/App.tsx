@@ -19,11 +19,11 @@ import {
   type WorkspacePanelProps,
 } from './chat';
 import { repairChatTree, seedChatTree } from './chatTree';
-import type { StartupData } from './frame/boot';
-import { frameVisible } from './frame/boot';
+import { frameVisible, type Loaded } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
 import * as sel from './frame/chatSelectors';
 import { ChatTreeStore } from './frame/chatTreeStore';
+import { ChatSaveNotice } from './frame/ChatSaveNotice';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
 import { ViewPlaceholder } from './frame/placeholders';
@@ -156,18 +156,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [saver, setChatTree],
   );
 
-  const onLoaded = useCallback(
-    (data: StartupData, initial: boolean) => {
-      if (data.settings.ok) setSettings(data.settings.value);
-      else
-        toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
-      if (data.chats.ok) {
-        // A tree edited while the reload ran is newer than the answer: keep it.
-        if (initial || store.getSnapshot() === treeAtReload.current) acceptChats(data.chats.value);
-      } else if (!saver.isLoaded) setChatsError(data.chats.message);
-      else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
+  const onSettings = useCallback(
+    (settings: Loaded<FileSettings>) => {
+      if (settings.ok) setSettings(settings.value);
+      else toast.push({ variant: 'error', text: `failed to load settings: ${settings.message}` });
     },
-    [acceptChats, saver, setSettings, store, toast],
+    [setSettings, toast],
+  );
+
+  const onChats = useCallback(
+    (chats: Loaded<ChatTree>, initial: boolean) => {
+      if (chats.ok) {
+        // A tree edited while the reload ran is newer than the answer: keep it.
+        if (initial || store.getSnapshot() === treeAtReload.current) acceptChats(chats.value);
+      } else if (!saver.isLoaded) setChatsError(chats.message);
+      else toast.push({ variant: 'warn', text: `failed to reload chats: ${chats.message}` });
+    },
+    [acceptChats, saver, store, toast],
   );
 
   const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
@@ -184,7 +189,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   const startup = useStartup(client, {
-    onLoaded,
+    onSettings,
+    onChats,
     onFrame,
     onReloadFailed: (message) => toast.push({ variant: 'error', text: message }),
     onLogError: (entry) => toast.push({ variant: 'error', text: entry.msg, durationMs: 0 }),
@@ -490,28 +496,32 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const persona = personas.find((p) => p.id === engine?.personaId);
   const status = useMemo(
     () => (
-      <StatusControls
-        engine={engine}
-        readiness={readiness}
-        persona={persona}
-        onProbe={probe}
-        onOpenSettings={onOpenSettings}
-      />
+      <ErrorBoundary label="Status controls">
+        <StatusControls
+          engine={engine}
+          readiness={readiness}
+          persona={persona}
+          onProbe={probe}
+          onOpenSettings={onOpenSettings}
+        />
+      </ErrorBoundary>
     ),
     [engine, readiness, persona, probe, onOpenSettings],
   );
   const workspaces = useMemo(
     () =>
       chatsReady && activeWsId ? (
-        <LiveWorkspacePanel
-          store={store}
-          activeWorkspaceId={activeWsId}
-          activeChatId={activeChatId}
-          {...workspaceHandlers}
-          isChatStreaming={streams.busy}
-          hasChatNewActivity={streams.hasNewActivity}
-          onChatSeen={streams.markSeen}
-        />
+        <ErrorBoundary label="Workspaces">
+          <LiveWorkspacePanel
+            store={store}
+            activeWorkspaceId={activeWsId}
+            activeChatId={activeChatId}
+            {...workspaceHandlers}
+            isChatStreaming={streams.busy}
+            hasChatNewActivity={streams.hasNewActivity}
+            onChatSeen={streams.markSeen}
+          />
+        </ErrorBoundary>
       ) : undefined,
     [chatsReady, activeWsId, activeChatId, store, workspaceHandlers, streams],
   );
@@ -580,13 +590,16 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       <a className="skip-link" href="#main-view">
         Skip to content
       </a>
-      <TopBar
-        title={VIEW_LABELS[view]}
-        onOpenCommands={openCommands}
-        onToggleConsole={developerMode ? toggleConsole : undefined}
-        consoleOpen={consoleOpen}
-        status={status}
-      />
+      <ErrorBoundary label="Top bar">
+        <TopBar
+          title={VIEW_LABELS[view]}
+          onOpenCommands={openCommands}
+          onToggleConsole={developerMode ? toggleConsole : undefined}
+          consoleOpen={consoleOpen}
+          status={status}
+        />
+      </ErrorBoundary>
+      <ChatSaveNotice saver={saver} />
       {bridgeGone && (
         <div className="banner banner--alert" role="alert">
           The local bridge has shut down. Restart tovi to continue.
@@ -594,15 +607,17 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       )}
       <UpdateBanner updater={updater} />
       <div className="app__body">
-        <SideNav
-          view={view}
-          onSelect={setView}
-          developerMode={developerMode}
-          version={version}
-          workspaces={workspaces}
-        />
+        <ErrorBoundary label="Side navigation">
+          <SideNav
+            view={view}
+            onSelect={setView}
+            developerMode={developerMode}
+            version={version}
+            workspaces={workspaces}
+          />
+        </ErrorBoundary>
         <main id="main-view" className="app__main" tabIndex={-1}>
-          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
+          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={`${view}:${activeChatId}`}>
             <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
               {renderView(view)}
             </Suspense>
