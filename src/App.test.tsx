@@ -28,6 +28,16 @@ vi.mock('./frame/placeholders', async (orig) => {
     },
   };
 });
+vi.mock('./catalogs', async (orig) => {
+  const real = await orig<typeof import('./catalogs')>();
+  return {
+    ...real,
+    AgentsView: (p: Record<string, unknown>) => {
+      viewProps.agents = p;
+      return <p>agents view</p>;
+    },
+  };
+});
 vi.mock('./chat', async (orig) => {
   const real = await orig<typeof import('./chat')>();
   return {
@@ -138,6 +148,17 @@ function stubClient(over: Partial<Record<keyof Client, (...a: never[]) => unknow
 }
 
 const FLAGS = { demo: false, debug: false, desktop: false, codingRun: false };
+
+/** Lets a view that loads on demand arrive (the clock is fake, so no polling). */
+async function lazyViewLoaded(text: string) {
+  for (let i = 0; i < 20 && !screen.queryByText(text); i++) {
+    await act(async () => {
+      await vi.dynamicImportSettled();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+  expect(screen.getByText(text)).toBeInTheDocument();
+}
 
 async function boot(stub: Stub, flags = FLAGS) {
   render(<App client={stub.client} flags={flags} devBuild={false} />);
@@ -448,11 +469,14 @@ describe('status and events', () => {
     await boot(stubClient());
     const heading = () => within(screen.getByRole('banner')).getByRole('heading').textContent;
     fireEvent.click(screen.getByRole('button', { name: 'Agents' }));
+    // The catalogue loads on demand.
+    await lazyViewLoaded('agents view');
     const toggle = () => viewProps.agents!.onToggle as (id: string) => void;
     act(() => toggle()('fit-gap-analyst'));
     expect(heading()).toBe('Chat');
     expect(chatProps.current?.activeAgents).toEqual(['fit-gap-analyst']);
     fireEvent.click(screen.getByRole('button', { name: 'Agents' }));
+    await lazyViewLoaded('agents view');
     act(() => toggle()('fit-gap-analyst'));
     expect(heading()).toBe('Agents');
     expect(viewProps.agents!.activeAgents).toEqual([]);

@@ -1,4 +1,14 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
+import {
+  lazy,
+  Suspense,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+  type SetStateAction,
+} from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -62,6 +72,15 @@ export default function App(props: AppProps) {
     </ToastProvider>
   );
 }
+
+const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
+const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
+const ConnectorsView = lazy(() =>
+  import('./connectors').then((m) => ({ default: m.ConnectorsView })),
+);
+const Lazy = ({ children }: { children: ReactNode }) => (
+  <Suspense fallback={<Splash text="Loading…" />}>{children}</Suspense>
+);
 
 const nowIso = () => new Date().toISOString();
 const NO_IDS: string[] = [];
@@ -217,6 +236,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     setSettingsSection(section ?? 'providers');
     setViewState('settings');
   }, []);
+  const onOpenConnectorSettings = useCallback(() => onOpenSettings('connectors'), [onOpenSettings]);
 
   /** Sets automatic skill selection (flips it when no value is given). */
   const onToggleAutoSkill = useCallback(
@@ -434,9 +454,17 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           </>
         );
       case 'skills':
-        return <ViewPlaceholder view="skills" {...skillsProps} />; // MOUNT POINT: SkillsView
+        return (
+          <Lazy>
+            <SkillsView client={client} {...skillsProps} />
+          </Lazy>
+        );
       case 'agents':
-        return <ViewPlaceholder view="agents" {...agentsProps} />; // MOUNT POINT: AgentsView
+        return (
+          <Lazy>
+            <AgentsView client={client} {...agentsProps} />
+          </Lazy>
+        );
       case 'mind':
         return <ViewPlaceholder view="mind" />; // MOUNT POINT: mind view
       case 'projects':
@@ -446,7 +474,11 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       case 'flow':
         return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
       case 'connectors':
-        return <ViewPlaceholder view="connectors" />; // MOUNT POINT: <ConnectorsView onOpenSettings={() => onOpenSettings('connectors')} />
+        return (
+          <Lazy>
+            <ConnectorsView client={client} onOpenSettings={onOpenConnectorSettings} />
+          </Lazy>
+        );
       case 'settings':
         return (
           <SettingsView
