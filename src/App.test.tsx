@@ -18,16 +18,6 @@ const viewProps: Record<string, Record<string, unknown>> = {};
 const settingsProps: {
   current?: { onConnected?: () => void; onSaved: (d: FileSettings) => void; section?: string };
 } = {};
-vi.mock('./frame/placeholders', async (orig) => {
-  const real = await orig<typeof import('./frame/placeholders')>();
-  return {
-    ...real,
-    ViewPlaceholder: (p: Parameters<typeof real.ViewPlaceholder>[0]) => {
-      viewProps[p.view] = p;
-      return real.ViewPlaceholder(p);
-    },
-  };
-});
 vi.mock('./catalogs', async (orig) => {
   const real = await orig<typeof import('./catalogs')>();
   return {
@@ -517,6 +507,28 @@ describe('status and events', () => {
       'aria-pressed',
       'true',
     );
+  });
+
+  it('a coding run handed up by the chat opens the run-log drawer on that run', async () => {
+    // The drawer loads on first use: real timers let the import settle.
+    vi.useRealTimers();
+    const stub = stubClient({
+      listCodingRuns: async () => [],
+      getCodingRun: async () => ({ runId: 'run-7', phase: 'planning', status: 'active' }),
+      streamCodingRunEvents: () => () => {},
+      streamCodingRun: () => () => {},
+    });
+    render(<App client={stub.client} flags={FLAGS} devBuild={false} />);
+    await screen.findByRole('heading', { name: 'chat view chat-1' });
+    expect(screen.queryByRole('dialog', { name: 'Run log' })).toBeNull();
+    act(() =>
+      chatProps.current?.onCodingRunActive?.({ runId: 'run-7' } as Parameters<
+        NonNullable<ChatViewProps['onCodingRunActive']>
+      >[0]),
+    );
+    const drawer = await screen.findByRole('dialog', { name: 'Run log' });
+    expect(within(drawer).getByRole('heading', { name: 'Run run-7' })).toBeInTheDocument();
+    expect(await within(drawer).findByText('planning')).toBeInTheDocument();
   });
 
   it('the debug parameter opens the console at start, whatever the settings say', async () => {

@@ -6,7 +6,6 @@ import {
   useMemo,
   useRef,
   useState,
-  type ReactNode,
   type SetStateAction,
 } from 'react';
 import {
@@ -33,7 +32,6 @@ import { frameVisible } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
-import { ViewPlaceholder } from './frame/placeholders';
 import { SideNav } from './frame/SideNav';
 import { BootFailure, Splash } from './frame/Splash';
 import { StatusControls } from './frame/StatusControls';
@@ -50,9 +48,37 @@ import {
   useToast,
   type CommandItem,
 } from './kit';
+import { initDebugLogger } from './diagnostics';
 import { FlowPage, raiseFlowNotification } from './flow';
 import { SettingsView, type SettingsSection } from './settings';
+import { UpdateBanner } from './UpdateBanner';
 import { useUpdater } from './useUpdater';
+
+// Views of knowledge, projects, dashboards, coding runs and the developer tools load on first use.
+const MindView = lazy(() => import('./knowledge/MindView').then((m) => ({ default: m.MindView })));
+const ProjectsView = lazy(() =>
+  import('./knowledge/ProjectsView').then((m) => ({ default: m.ProjectsView })),
+);
+const DashboardsView = lazy(() =>
+  import('./knowledge/DashboardsView').then((m) => ({ default: m.DashboardsView })),
+);
+const CodingRunView = lazy(() =>
+  import('./coding/CodingRunView').then((m) => ({ default: m.CodingRunView })),
+);
+const RunLogDrawer = lazy(() =>
+  import('./coding/RunLogDrawer').then((m) => ({ default: m.RunLogDrawer })),
+);
+const DeveloperView = lazy(() =>
+  import('./diagnostics/DeveloperView').then((m) => ({ default: m.DeveloperView })),
+);
+const DebugConsole = lazy(() =>
+  import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
+);
+const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
+const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
+const ConnectorsView = lazy(() =>
+  import('./connectors').then((m) => ({ default: m.ConnectorsView })),
+);
 
 export interface AppProps {
   /** The page's one client, made by the web entry. */
@@ -73,14 +99,8 @@ export default function App(props: AppProps) {
   );
 }
 
-const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
-const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
-const ConnectorsView = lazy(() =>
-  import('./connectors').then((m) => ({ default: m.ConnectorsView })),
-);
-const Lazy = ({ children }: { children: ReactNode }) => (
-  <Suspense fallback={<Splash text="Loading…" />}>{children}</Suspense>
-);
+/** The project the `coding-run` page parameter starts a run for. */
+const DEMO_CODING_PROJECT = 'proj-demo';
 
 const nowIso = () => new Date().toISOString();
 const NO_IDS: string[] = [];
@@ -222,6 +242,14 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     if (prevDevMode.current === false && settingsDevMode === true) setConsoleOpen(true);
     if (settingsDevMode !== undefined) prevDevMode.current = settingsDevMode;
   }, [settingsDevMode]);
+
+  // Front-end log capture runs while developer mode is on.
+  useEffect(() => {
+    if (!developerMode) return;
+    const logger = initDebugLogger({ client });
+    logger.setEnabled(true);
+    return () => logger.stop();
+  }, [client, developerMode]);
 
   const setView = useCallback((next: View) => {
     // Opening the settings without a target starts at the providers.
@@ -395,7 +423,6 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const turnCount = (active?.turns ?? []).filter(
     (t) => t.role === 'assistant' && !t.pending,
   ).length;
-  void codingRunId; // MOUNT POINT (coding): run-log drawer opened on this run
 
   const updater = useUpdater();
 
@@ -454,31 +481,24 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           </>
         );
       case 'skills':
-        return (
-          <Lazy>
-            <SkillsView client={client} {...skillsProps} />
-          </Lazy>
-        );
+        return <SkillsView client={client} {...skillsProps} />;
       case 'agents':
-        return (
-          <Lazy>
-            <AgentsView client={client} {...agentsProps} />
-          </Lazy>
-        );
+        return <AgentsView client={client} {...agentsProps} />;
       case 'mind':
-        return <ViewPlaceholder view="mind" />; // MOUNT POINT: mind view
+        return <MindView client={client} settings={settings} />;
       case 'projects':
-        return <ViewPlaceholder view="projects" />; // MOUNT POINT: projects view
+        return (
+          <ProjectsView
+            client={client}
+            onCodingRunActive={(run) => run.runId && onCodingRunActive(run.runId)}
+          />
+        );
       case 'dashboards':
-        return <ViewPlaceholder view="dashboards" />; // MOUNT POINT: dashboards view
+        return <DashboardsView client={client} theme={settings?.ui?.theme} />;
       case 'flow':
         return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
       case 'connectors':
-        return (
-          <Lazy>
-            <ConnectorsView client={client} onOpenSettings={onOpenConnectorSettings} />
-          </Lazy>
-        );
+        return <ConnectorsView client={client} onOpenSettings={onOpenConnectorSettings} />;
       case 'settings':
         return (
           <SettingsView
@@ -491,9 +511,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         );
       case 'dev':
-        return <ViewPlaceholder view="dev" />; // MOUNT POINT: developer cockpit
+        return <DeveloperView client={client} scopes={persona?.scopes} />;
       case 'coding-run':
-        return <ViewPlaceholder view="coding-run" />; // MOUNT POINT: coding-run view
+        return (
+          <CodingRunView
+            client={client}
+            startProjectId={flags.codingRun ? DEMO_CODING_PROJECT : undefined}
+            onOpenLog={onCodingRunActive}
+          />
+        );
       default: {
         const never: never = v;
         return never;
@@ -526,6 +552,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
+      <UpdateBanner updater={updater} />
       <div className="app__body">
         <SideNav
           view={view}
@@ -548,11 +575,27 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         />
         <main id="main-view" className="app__main" tabIndex={-1}>
           <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
-            {renderView(view)}
+            <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
+              {renderView(view)}
+            </Suspense>
           </ErrorBoundary>
         </main>
       </div>
-      {developerMode && consoleOpen && null /* MOUNT POINT (diagnostics): debug console */}
+      {developerMode && consoleOpen && (
+        <Suspense fallback={null}>
+          <DebugConsole client={client} onClose={() => setConsoleOpen(false)} />
+        </Suspense>
+      )}
+      {codingRunId !== null && (
+        <Suspense fallback={null}>
+          <RunLogDrawer
+            client={client}
+            runId={codingRunId}
+            onSelectRun={setCodingRunId}
+            onClose={() => setCodingRunId(null)}
+          />
+        </Suspense>
+      )}
       <CommandMenu open={commandsOpen} onClose={() => setCommandsOpen(false)} commands={commands} />
     </div>
   );
