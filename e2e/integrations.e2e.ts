@@ -78,6 +78,10 @@ describe('connector settings in the demo', () => {
 
     // Leave the settings and come back: the page loads the bridge's document again.
     await mainNav(page, 'Connectors');
+    await page
+      .getByRole('region', { name: 'Connectors' })
+      .getByRole('heading', { level: 2 })
+      .waitFor();
     await mainNav(page, 'Settings');
     await page
       .getByRole('navigation', { name: 'Settings sections' })
