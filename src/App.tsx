@@ -360,11 +360,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const onOpenChat = useCallback(
     (chatId: string) => {
       const t = chatTreeRef.current;
-      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) return;
+      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) {
+        // A press that does nothing would look broken: say why instead.
+        toast.push({ variant: 'info', text: 'The chat of this run is not in the current workspace.' });
+        return;
+      }
       setChatTree((cur) => (cur ? ops.selectChat(cur, chatId) : cur));
       setViewState('chat');
     },
-    [setChatTree],
+    [setChatTree, toast],
   );
 
   // Catalogues: they edit the active chat's attachment lists.
@@ -461,7 +465,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  if (phase.status === 'failed') return <BootFailure message={phase.message} onRetry={retry} />;
+  if (phase.status === 'failed')
+    return <BootFailure message={phase.message} noBridge={phase.noBridge} onRetry={retry} />;
   if (!frameVisible(phase)) return <Splash />;
 
   const chatsReady = chatTree !== null;

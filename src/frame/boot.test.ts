@@ -37,7 +37,11 @@ describe('loadEngineState', () => {
     expect(STATE_TRIES).toBe(60);
     expect(getState).toHaveBeenCalledTimes(60);
     expect(sleeps).toEqual(Array(59).fill(300));
-    expect(res).toEqual({ ok: false, message: 'failed to load state: Failed to fetch' });
+    expect(res).toEqual({
+      ok: false,
+      message: 'failed to load state: Failed to fetch',
+      noBridge: true,
+    });
   });
 
   it.each([
@@ -57,6 +61,16 @@ describe('loadEngineState', () => {
     const res = await loadEngineState({ getState }, { sleep: async () => {} });
     expect(getState).toHaveBeenCalledTimes(1);
     expect(res).toEqual({ ok: false, message });
+  });
+
+  it.each([
+    ['a page where the state should be', new BridgeHttpError('state: invalid response', 200), true],
+    ['no such path', new BridgeHttpError('state: 404', 404), true],
+    ['a bridge that fails', new BridgeHttpError('state: 500', 500), false],
+    ['a bridge that refuses', new BridgeHttpError('state: 401', 401), false],
+  ])('tells that no bridge answered after %s: %s', async (_n, err, noBridge) => {
+    const res = await loadEngineState({ getState: () => Promise.reject(err) }, { sleep: async () => {} });
+    expect(res.ok === false && res.noBridge === true).toBe(noBridge);
   });
 
   it('stops trying once cancelled', async () => {

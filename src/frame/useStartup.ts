@@ -86,7 +86,7 @@ export function useStartup(client: Client, handlers: StartupHandlers): Startup {
       });
       if (!current()) return;
       if (!res.ok) {
-        if (initial) setPhase({ status: 'failed', message: res.message });
+        if (initial) setPhase({ status: 'failed', message: res.message, noBridge: res.noBridge });
         else h.current.onReloadFailed(res.message);
         return;
       }
