@@ -10,7 +10,9 @@
 
 namespace tovi {
 
-AppHooks default_hooks() { return {setup_step, handle_window_event, dispatch_command}; }
+AppHooks default_hooks() {
+  return {setup_step, handle_window_event, dispatch_command, handle_quit_request};
+}
 
 platform::AppSpec make_app_spec(Context context, AppHooks hooks) {
   platform::AppSpec spec;
@@ -36,6 +38,7 @@ platform::AppSpec make_app_spec(Context context, AppHooks hooks) {
   spec.setup = std::move(hooks.setup);
   if (hooks.window_event) spec.window_event_handlers.push_back(std::move(hooks.window_event));
   spec.commands = std::move(hooks.commands);
+  spec.quit_requested = std::move(hooks.quit);
   return spec;
 }
 
