@@ -495,6 +495,28 @@ describe('status and events', () => {
     );
   });
 
+  it('a coding run handed up by the chat opens the run-log drawer on that run', async () => {
+    // The drawer loads on first use: real timers let the import settle.
+    vi.useRealTimers();
+    const stub = stubClient({
+      listCodingRuns: async () => [],
+      getCodingRun: async () => ({ runId: 'run-7', phase: 'planning', status: 'active' }),
+      streamCodingRunEvents: () => () => {},
+      streamCodingRun: () => () => {},
+    });
+    render(<App client={stub.client} flags={FLAGS} devBuild={false} />);
+    await screen.findByRole('heading', { name: 'chat view chat-1' });
+    expect(screen.queryByRole('dialog', { name: 'Run log' })).toBeNull();
+    act(() =>
+      chatProps.current?.onCodingRunActive?.({ runId: 'run-7' } as Parameters<
+        NonNullable<ChatViewProps['onCodingRunActive']>
+      >[0]),
+    );
+    const drawer = await screen.findByRole('dialog', { name: 'Run log' });
+    expect(within(drawer).getByRole('heading', { name: 'Run run-7' })).toBeInTheDocument();
+    expect(await within(drawer).findByText('planning')).toBeInTheDocument();
+  });
+
   it('the debug parameter opens the console at start, whatever the settings say', async () => {
     await boot(stubClient(), { ...FLAGS, debug: true });
     expect(screen.getByRole('button', { name: 'Debug console' })).toHaveAttribute(

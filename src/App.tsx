@@ -1,4 +1,13 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
+import {
+  lazy,
+  Suspense,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type SetStateAction,
+} from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -40,9 +49,32 @@ import {
   useToast,
   type CommandItem,
 } from './kit';
+import { initDebugLogger } from './diagnostics';
 import { FlowPage, raiseFlowNotification } from './flow';
 import { SettingsView, type SettingsSection } from './settings';
+import { UpdateBanner } from './UpdateBanner';
 import { useUpdater } from './useUpdater';
+
+// Views of knowledge, projects, dashboards, coding runs and the developer tools load on first use.
+const MindView = lazy(() => import('./knowledge/MindView').then((m) => ({ default: m.MindView })));
+const ProjectsView = lazy(() =>
+  import('./knowledge/ProjectsView').then((m) => ({ default: m.ProjectsView })),
+);
+const DashboardsView = lazy(() =>
+  import('./knowledge/DashboardsView').then((m) => ({ default: m.DashboardsView })),
+);
+const CodingRunView = lazy(() =>
+  import('./coding/CodingRunView').then((m) => ({ default: m.CodingRunView })),
+);
+const RunLogDrawer = lazy(() =>
+  import('./coding/RunLogDrawer').then((m) => ({ default: m.RunLogDrawer })),
+);
+const DeveloperView = lazy(() =>
+  import('./diagnostics/DeveloperView').then((m) => ({ default: m.DeveloperView })),
+);
+const DebugConsole = lazy(() =>
+  import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
+);
 
 export interface AppProps {
   /** The page's one client, made by the web entry. */
@@ -62,6 +94,9 @@ export default function App(props: AppProps) {
     </ToastProvider>
   );
 }
+
+/** The project the `coding-run` page parameter starts a run for. */
+const DEMO_CODING_PROJECT = 'proj-demo';
 
 const nowIso = () => new Date().toISOString();
 const NO_IDS: string[] = [];
@@ -203,6 +238,14 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     if (prevDevMode.current === false && settingsDevMode === true) setConsoleOpen(true);
     if (settingsDevMode !== undefined) prevDevMode.current = settingsDevMode;
   }, [settingsDevMode]);
+
+  // Front-end log capture runs while developer mode is on.
+  useEffect(() => {
+    if (!developerMode) return;
+    const logger = initDebugLogger({ client });
+    logger.setEnabled(true);
+    return () => logger.stop();
+  }, [client, developerMode]);
 
   const setView = useCallback((next: View) => {
     // Opening the settings without a target starts at the providers.
@@ -375,7 +418,6 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const turnCount = (active?.turns ?? []).filter(
     (t) => t.role === 'assistant' && !t.pending,
   ).length;
-  void codingRunId; // MOUNT POINT (coding): run-log drawer opened on this run
 
   const updater = useUpdater();
 
@@ -438,11 +480,16 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       case 'agents':
         return <ViewPlaceholder view="agents" {...agentsProps} />; // MOUNT POINT: AgentsView
       case 'mind':
-        return <ViewPlaceholder view="mind" />; // MOUNT POINT: mind view
+        return <MindView client={client} settings={settings} />;
       case 'projects':
-        return <ViewPlaceholder view="projects" />; // MOUNT POINT: projects view
+        return (
+          <ProjectsView
+            client={client}
+            onCodingRunActive={(run) => run.runId && onCodingRunActive(run.runId)}
+          />
+        );
       case 'dashboards':
-        return <ViewPlaceholder view="dashboards" />; // MOUNT POINT: dashboards view
+        return <DashboardsView client={client} theme={settings?.ui?.theme} />;
       case 'flow':
         return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
       case 'connectors':
@@ -459,9 +506,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         );
       case 'dev':
-        return <ViewPlaceholder view="dev" />; // MOUNT POINT: developer cockpit
+        return <DeveloperView client={client} scopes={persona?.scopes} />;
       case 'coding-run':
-        return <ViewPlaceholder view="coding-run" />; // MOUNT POINT: coding-run view
+        return (
+          <CodingRunView
+            client={client}
+            startProjectId={flags.codingRun ? DEMO_CODING_PROJECT : undefined}
+            onOpenLog={onCodingRunActive}
+          />
+        );
       default: {
         const never: never = v;
         return never;
@@ -494,6 +547,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
+      <UpdateBanner updater={updater} />
       <div className="app__body">
         <SideNav
           view={view}
@@ -516,11 +570,27 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         />
         <main id="main-view" className="app__main" tabIndex={-1}>
           <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
-            {renderView(view)}
+            <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
+              {renderView(view)}
+            </Suspense>
           </ErrorBoundary>
         </main>
       </div>
-      {developerMode && consoleOpen && null /* MOUNT POINT (diagnostics): debug console */}
+      {developerMode && consoleOpen && (
+        <Suspense fallback={null}>
+          <DebugConsole client={client} onClose={() => setConsoleOpen(false)} />
+        </Suspense>
+      )}
+      {codingRunId !== null && (
+        <Suspense fallback={null}>
+          <RunLogDrawer
+            client={client}
+            runId={codingRunId}
+            onSelectRun={setCodingRunId}
+            onClose={() => setCodingRunId(null)}
+          />
+        </Suspense>
+      )}
       <CommandMenu open={commandsOpen} onClose={() => setCommandsOpen(false)} commands={commands} />
     </div>
   );

@@ -232,9 +232,11 @@ gboolean GtkAppWindow::on_message_with_reply(WebKitUserContentManager*, JSCValue
     webkit_script_message_reply_return_error_message(reply, "malformed native call");
     return TRUE;
   }
-  JSCContext* context = jsc_value_get_context(value);
+  // The answer may come later (a download): the reply and its context are held until then.
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
   w->m_gtk_app.invoke_from_page(
-      w->label(), *secret, std::move(*command), *args, [&](const CommandOutcome& outcome) {
+      w->label(), *secret, std::move(*command), *args, [context, reply](const CommandOutcome& outcome) {
         if (outcome.kind() == CommandOutcome::Kind::kResolved) {
           std::string json = outcome.value().dump(-1, ' ', false, Json::error_handler_t::replace);
           JSCValue* answer = jsc_value_new_string(context, json.c_str());
@@ -243,6 +245,8 @@ gboolean GtkAppWindow::on_message_with_reply(WebKitUserContentManager*, JSCValue
         } else {
           webkit_script_message_reply_return_error_message(reply, outcome.message().c_str());
         }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
       });
   return TRUE;
 }
