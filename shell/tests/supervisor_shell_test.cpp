@@ -246,7 +246,9 @@ TEST_F(SupervisorShellPort7878, SignalsEndTheShellAndTheBridgeWithIt) {
     ASSERT_TRUE(testing::eventually([] { return !port_is_listening(); }, 30s));
     testing::TempDir temp;
     const fs::path pid_file = temp.path() / "bridge.pid";
-    ShellRun shell(TOVI_SHELL_BINARY, {{"FAKE_BRIDGE_PID_FILE", pid_file.string()}});
+    const fs::path requests = temp.path() / "requests";
+    ShellRun shell(TOVI_SHELL_BINARY, {{"FAKE_BRIDGE_PID_FILE", pid_file.string()},
+                                       {"FAKE_BRIDGE_REQUESTS_FILE", requests.string()}});
     ASSERT_TRUE(shell.log_has("tovi shell loaded from sidecar at http://127.0.0.1:7878"))
         << shell.log();
     int bridge = 0;
@@ -265,12 +267,15 @@ TEST_F(SupervisorShellPort7878, SignalsEndTheShellAndTheBridgeWithIt) {
     ASSERT_TRUE(testing::eventually([&] { return shell.ended(); }, 30s));
     EXPECT_TRUE(testing::eventually([&] { return !running(bridge); }, 30s));
     EXPECT_TRUE(testing::eventually([] { return !port_is_listening(); }, 30s));
-    const bool asked = shell.log().find("msg=\"shutdown requested\"") != std::string::npos;
+    // The bridge records the request before it ends; the shell may be gone
+    // before the bridge's last output line reaches its log.
+    const bool asked =
+        testing::read_file(requests).find("POST /api/shutdown HTTP/1.0") != std::string::npos;
     if (sig == SIGKILL) {
       EXPECT_FALSE(shell.exit_code().has_value());
     } else {
       EXPECT_EQ(shell.exit_code(), 0);
-      EXPECT_TRUE(asked) << shell.log();
+      EXPECT_TRUE(asked) << testing::read_file(requests);
     }
   }
 }
