@@ -27,9 +27,9 @@ import {
   WorkspacePanel,
 } from './chat';
 import { repairChatTree, seedChatTree } from './chatTree';
-import type { StartupData } from './frame/boot';
-import { frameVisible } from './frame/boot';
+import { frameVisible, type Loaded } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
+import { ChatSaveNotice } from './frame/ChatSaveNotice';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
 import { ViewPlaceholder } from './frame/placeholders';
@@ -163,18 +163,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [saver, setChatTree],
   );
 
-  const onLoaded = useCallback(
-    (data: StartupData, initial: boolean) => {
-      if (data.settings.ok) setSettings(data.settings.value);
-      else
-        toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
-      if (data.chats.ok) {
-        // A tree edited while the reload ran is newer than the answer: keep it.
-        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(data.chats.value);
-      } else if (!saver.isLoaded) setChatsError(data.chats.message);
-      else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
+  const onSettings = useCallback(
+    (settings: Loaded<FileSettings>) => {
+      if (settings.ok) setSettings(settings.value);
+      else toast.push({ variant: 'error', text: `failed to load settings: ${settings.message}` });
     },
-    [acceptChats, saver, setSettings, toast],
+    [setSettings, toast],
+  );
+
+  const onChats = useCallback(
+    (chats: Loaded<ChatTree>, initial: boolean) => {
+      if (chats.ok) {
+        // A tree edited while the reload ran is newer than the answer: keep it.
+        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(chats.value);
+      } else if (!saver.isLoaded) setChatsError(chats.message);
+      else toast.push({ variant: 'warn', text: `failed to reload chats: ${chats.message}` });
+    },
+    [acceptChats, saver, toast],
   );
 
   const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
@@ -191,7 +196,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   const startup = useStartup(client, {
-    onLoaded,
+    onSettings,
+    onChats,
     onFrame,
     onReloadFailed: (message) => toast.push({ variant: 'error', text: message }),
     onLogError: (entry) => toast.push({ variant: 'error', text: entry.msg, durationMs: 0 }),
@@ -532,21 +538,26 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       <a className="skip-link" href="#main-view">
         Skip to content
       </a>
-      <TopBar
-        title={VIEW_LABELS[view]}
-        onOpenCommands={() => setCommandsOpen(true)}
-        onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
-        consoleOpen={consoleOpen}
-        status={
-          <StatusControls
-            engine={engine}
-            readiness={readiness}
-            persona={persona}
-            onProbe={probe}
-            onOpenSettings={onOpenSettings}
-          />
-        }
-      />
+      <ErrorBoundary label="Top bar">
+        <TopBar
+          title={VIEW_LABELS[view]}
+          onOpenCommands={() => setCommandsOpen(true)}
+          onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
+          consoleOpen={consoleOpen}
+          status={
+            <ErrorBoundary label="Status controls">
+              <StatusControls
+                engine={engine}
+                readiness={readiness}
+                persona={persona}
+                onProbe={probe}
+                onOpenSettings={onOpenSettings}
+              />
+            </ErrorBoundary>
+          }
+        />
+      </ErrorBoundary>
+      <ChatSaveNotice saver={saver} />
       {bridgeGone && (
         <div className="banner banner--alert" role="alert">
           The local bridge has shut down. Restart tovi to continue.
@@ -554,27 +565,31 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       )}
       <UpdateBanner updater={updater} />
       <div className="app__body">
-        <SideNav
-          view={view}
-          onSelect={setView}
-          developerMode={developerMode}
-          version={version}
-          workspaces={
-            chatTree && activeWs ? (
-              <WorkspacePanel
-                tree={chatTree}
-                activeWorkspaceId={activeWs.id}
-                activeChatId={activeChatId}
-                {...workspaceHandlers}
-                isChatStreaming={streams.busy}
-                hasChatNewActivity={streams.hasNewActivity}
-                onChatSeen={streams.markSeen}
-              />
-            ) : undefined
-          }
-        />
+        <ErrorBoundary label="Side navigation">
+          <SideNav
+            view={view}
+            onSelect={setView}
+            developerMode={developerMode}
+            version={version}
+            workspaces={
+              chatTree && activeWs ? (
+                <ErrorBoundary label="Workspaces">
+                  <WorkspacePanel
+                    tree={chatTree}
+                    activeWorkspaceId={activeWs.id}
+                    activeChatId={activeChatId}
+                    {...workspaceHandlers}
+                    isChatStreaming={streams.busy}
+                    hasChatNewActivity={streams.hasNewActivity}
+                    onChatSeen={streams.markSeen}
+                  />
+                </ErrorBoundary>
+              ) : undefined
+            }
+          />
+        </ErrorBoundary>
         <main id="main-view" className="app__main" tabIndex={-1}>
-          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
+          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={`${view}:${activeChatId}`}>
             <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
               {renderView(view)}
             </Suspense>

@@ -89,34 +89,43 @@ describe('loadEngineState', () => {
 });
 
 describe('loadAfterState', () => {
-  it('loads readiness, settings and chats in parallel, each failing on its own', async () => {
+  it('loads readiness, settings and chats in parallel, each landing as it arrives', async () => {
     const started: string[] = [];
+    const landed: string[] = [];
     let release!: () => void;
-    const gate = new Promise<void>((r) => (release = r));
+    const hung = new Promise<void>((r) => (release = r));
     const client = {
       probeReadiness: async () => {
         started.push('readiness');
-        await gate;
+        await hung;
         return { overall: 'ready', message: 'Engine ready', checks: [] };
       },
       getSettings: async () => {
         started.push('settings');
-        await gate;
         throw new Error('settings: 500');
       },
       getChats: async () => {
         started.push('chats');
-        await gate;
         return { workspaces: [], activeWorkspaceId: '', activeChatId: '' };
       },
     };
-    const pending = loadAfterState(client, STATE);
-    await Promise.resolve();
+    let settled = false;
+    const results: Record<string, unknown> = {};
+    const on = (name: string) => (r: unknown) => {
+      landed.push(name);
+      results[name] = r;
+    };
+    const all = loadAfterState(client, {
+      readiness: on('readiness'),
+      settings: on('settings'),
+      chats: on('chats'),
+    }).then(() => (settled = true));
+    await vi.waitFor(() => expect(landed.sort()).toEqual(['chats', 'settings']));
     expect(started.sort()).toEqual(['chats', 'readiness', 'settings']);
+    expect(results.settings).toEqual({ ok: false, message: 'settings: 500' });
+    expect(settled).toBe(false);
     release();
-    const data = await pending;
-    expect(data.readiness.ok).toBe(true);
-    expect(data.settings).toEqual({ ok: false, message: 'settings: 500' });
-    expect(data.chats.ok).toBe(true);
+    await all;
+    expect(landed).toContain('readiness');
   });
 });

@@ -107,32 +107,35 @@ export async function loadEngineState(
 
 export type Loaded<T> = { ok: true; value: T } | { ok: false; message: string };
 
-export interface StartupData {
-  state: StateResponse;
-  readiness: Loaded<ReadinessResponse>;
-  settings: Loaded<FileSettings>;
-  chats: Loaded<ChatTree>;
+/** Where each of the three loads after the state lands, the moment it arrives. */
+export interface AfterStateHandlers {
+  readiness: (r: Loaded<ReadinessResponse>) => void;
+  settings: (r: Loaded<FileSettings>) => void;
+  chats: (r: Loaded<ChatTree>) => void;
 }
 
-async function settle<T>(p: Promise<T>): Promise<Loaded<T>> {
+async function settle<T>(p: () => Promise<T>): Promise<Loaded<T>> {
   try {
-    return { ok: true, value: await p };
+    return { ok: true, value: await p() };
   } catch (err) {
     return { ok: false, message: messageOf(err) };
   }
 }
 
-/** Readiness, settings and the chat tree, in parallel, each failing on its own. */
+/**
+ * Readiness, settings and the chat tree, in parallel: each fails on its own and
+ * takes effect when it arrives, so a hung probe never holds back the chats.
+ * Settles once all three have.
+ */
 export async function loadAfterState(
   client: Pick<Client, 'probeReadiness' | 'getSettings' | 'getChats'>,
-  state: StateResponse,
-): Promise<StartupData> {
-  const [readiness, settings, chats] = await Promise.all([
-    settle(client.probeReadiness()),
-    settle(client.getSettings()),
-    settle(client.getChats()),
+  on: AfterStateHandlers,
+): Promise<void> {
+  await Promise.all([
+    settle(() => client.probeReadiness()).then(on.readiness),
+    settle(() => client.getSettings()).then(on.settings),
+    settle(() => client.getChats()).then(on.chats),
   ]);
-  return { state, readiness, settings, chats };
 }
 
 /** The engine state as a word for the status chip. */
