@@ -10,6 +10,8 @@ import type {
   StreamEvent,
 } from './api';
 import App from './App';
+// Loaded here so that the root's lazy import of it settles within one flush.
+import './settings/SettingsView';
 import type { ChatViewProps } from './chat';
 
 // The chat view and the settings view are stood in for, so the props the root hands them can be driven.
@@ -39,20 +41,16 @@ vi.mock('./chat', async (orig) => {
     SessionNotesPanel: () => null,
   };
 });
-vi.mock('./settings', async (orig) => {
-  const real = await orig<typeof import('./settings')>();
-  return {
-    ...real,
-    SettingsView: (p: {
-      onConnected?: () => void;
-      onSaved: (d: FileSettings) => void;
-      section?: string;
-    }) => {
-      settingsProps.current = p;
-      return <p>settings view</p>;
-    },
-  };
-});
+vi.mock('./settings/SettingsView', () => ({
+  SettingsView: (p: {
+    onConnected?: () => void;
+    onSaved: (d: FileSettings) => void;
+    section?: string;
+  }) => {
+    settingsProps.current = p;
+    return <p>settings view</p>;
+  },
+}));
 
 const STATE: StateResponse = {
   engine: { state: 'ready', personaId: 'developer', workspaceId: 'ws' },
@@ -155,6 +153,13 @@ beforeEach(() => {
 });
 afterEach(() => vi.useRealTimers());
 
+/** Lets a view that loads on first use (the settings) settle. */
+const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+async function openSettingsView() {
+  fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+  await settle();
+}
+
 describe('boot', () => {
   it('shows the frame once the state has arrived, and repairs and scrubs the loaded chats', async () => {
     const stub = stubClient();
@@ -172,7 +177,10 @@ describe('boot', () => {
     expect(nav).toHaveTextContent('Pricing review');
     expect(screen.getByText('Brask: Ready')).toBeInTheDocument();
     // A turn stored while pending is read back as stopped.
-    expect(chatProps.current?.turns[0]).toMatchObject({ pending: false, stopped: true });
+    expect(chatProps.current?.turnsStore?.getSnapshot()[0]).toMatchObject({
+      pending: false,
+      stopped: true,
+    });
     expect(stub.fns.subscribe).toHaveBeenCalledTimes(1);
   });
 
@@ -233,7 +241,7 @@ describe('boot', () => {
     await boot(stubClient());
     expect(document.documentElement.dataset.theme).toBe('carbon');
     expect(localStorage.getItem('tovi.theme')).toBe('carbon');
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     act(() => settingsProps.current?.onSaved({ providers: [], ui: { theme: 'neon' } }));
     expect(document.documentElement.dataset.theme).toBe('paper-ink');
     expect(localStorage.getItem('tovi.theme')).toBe('paper-ink');
@@ -419,20 +427,22 @@ describe('status and events', () => {
   it('opening the settings at a section shows it; any opening without one starts at "providers"', async () => {
     await boot(stubClient());
     act(() => chatProps.current?.onOpenSettings('sap'));
+    await settle();
     expect(settingsProps.current?.section).toBe('sap');
     fireEvent.click(screen.getByRole('button', { name: 'Chat' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     expect(settingsProps.current?.section).toBe('providers');
     act(() => chatProps.current?.onOpenSettings('sap'));
     fireEvent.click(screen.getByRole('button', { name: 'Chat' }));
     act(() => chatProps.current?.setView('settings'));
+    await settle();
     expect(settingsProps.current?.section).toBe('providers');
   });
 
   it('a connect in the settings runs the start-up loading again on the same socket', async () => {
     const stub = stubClient();
     await boot(stub);
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     expect(screen.getByText('settings view')).toBeInTheDocument();
     await act(async () => {
       settingsProps.current?.onConnected?.();
@@ -459,7 +469,7 @@ describe('status and events', () => {
     });
     await boot(stub);
     act(() => chatProps.current?.setActiveSkills(['abap-code-review']));
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     await act(async () => {
       settingsProps.current?.onConnected?.();
       await vi.advanceTimersByTimeAsync(100);
@@ -513,7 +523,7 @@ describe('status and events', () => {
     });
     await boot(stub);
     expect(screen.queryByRole('button', { name: 'Developer' })).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     act(() => settingsProps.current?.onSaved({ providers: [], ui: { developerMode: true } }));
     expect(screen.getByRole('button', { name: 'Developer' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Debug console' })).toHaveAttribute(
