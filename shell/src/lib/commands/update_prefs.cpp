@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "lib/capture/capture.h"
 #include "lib/log/log.h"
 #include "lib/sidecar/text.h"
 
@@ -23,11 +24,13 @@ std::string shown(const std::string& key) { return log::escape_control(key); }
 
 CommandEnv& default_command_env() {
   static std::unique_ptr<platform::Keychain> keychain = platform::make_keychain();
-  static CommandEnv env{keychain.get(), [](const char* name) -> std::optional<std::string> {
+  static CommandEnv env{keychain.get(),
+                        [](const char* name) -> std::optional<std::string> {
                           const char* v = std::getenv(name);
                           if (!v) return std::nullopt;
                           return std::string(v);
-                        }};
+                        },
+                        &default_capture_env()};
   return env;
 }
 
