@@ -80,6 +80,9 @@ class KeybinderShortcuts final : public GlobalShortcuts {
     if (!keystring) return make_error("unreadable accelerator: " + accelerator);
     if (!m_initialised) {
       keybinder_init();
+      // Raw key codes and modifiers: "cooked" matching would read Shift+t as T
+      // and never match a binding that names Shift.
+      keybinder_set_use_cooked_accelerators(FALSE);
       m_initialised = true;
     }
     auto entry = std::make_unique<Entry>(Entry{this, accelerator, *keystring});
