@@ -99,7 +99,9 @@ describe('region picker page', () => {
 
     await page.mouse.up();
     await page.waitForFunction(() =>
-      (window as unknown as { __calls: Call[] }).__calls.some((c) => c.cmd === 'crop_captured_region'),
+      (window as unknown as { __calls: Call[] }).__calls.some(
+        (c) => c.cmd === 'crop_captured_region',
+      ),
     );
     const crop = (await calls(page)).find((c) => c.cmd === 'crop_captured_region');
     expect(crop?.args).toEqual({ rect: { x: 200, y: 200, w: 800, h: 600 } });
@@ -115,7 +117,9 @@ describe('region picker page', () => {
     await page.getByRole('status').getByText('rect too small: 5x100').waitFor();
     await page.keyboard.press('Escape');
     await page.waitForFunction(() =>
-      (window as unknown as { __calls: Call[] }).__calls.some((c) => c.cmd === 'plugin:window|hide'),
+      (window as unknown as { __calls: Call[] }).__calls.some(
+        (c) => c.cmd === 'plugin:window|hide',
+      ),
     );
     await expect(page.locator('#selection').isHidden()).resolves.toBe(true);
     await page.close();
@@ -183,7 +187,9 @@ describe('screenshot overlay switch', () => {
     const box = page.getByTestId('overlay-enabled');
     await box.click();
     await page.waitForFunction(() =>
-      (window as unknown as { __calls: Call[] }).__calls.some((c) => c.cmd === 'set_overlay_enabled'),
+      (window as unknown as { __calls: Call[] }).__calls.some(
+        (c) => c.cmd === 'set_overlay_enabled',
+      ),
     );
     await expect.poll(() => box.isChecked()).toBe(false);
     await page.close();
