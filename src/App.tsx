@@ -232,6 +232,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [client, setSettings],
   );
 
+  const onLocalModelChanged = useCallback(
+    (ref: string) => {
+      const doc = settingsRef.current;
+      if (!doc || (doc.localLlm?.activeModelRef ?? '') === ref) return;
+      setSettings({ ...doc, localLlm: { ...doc.localLlm, activeModelRef: ref } });
+    },
+    [setSettings],
+  );
+
   const onSettingsSaved = useCallback(
     (doc: FileSettings) => {
       setSettings(doc);
@@ -360,6 +369,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     busy: streams.busy(activeChatId),
     stop: () => streams.stop(activeChatId),
     onToggleAutoSkill,
+    onLocalModelChanged,
   };
   // Changes each time a reply of the active chat completes (the session notes reload on it).
   const turnCount = (active?.turns ?? []).filter(

@@ -1,5 +1,13 @@
 // Client-made ids, the first-run chat tree, and the repair of a stored tree.
 import type { Chat, ChatTree, ChatTurn, ChatWorkspace } from './api';
+import {
+  asText,
+  isRec,
+  normaliseInviteProposal,
+  normaliseToolInteraction,
+  num,
+  strList,
+} from './api/normalise';
 
 type Rec = Record<string, unknown>;
 
@@ -67,26 +75,92 @@ export function seedChatTree(): ChatTree {
   return { workspaces: [ws], activeWorkspaceId: ws.id, activeChatId: chat.id };
 }
 
-const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
 const isId = (v: unknown): v is string => typeof v === 'string' && v !== '';
 
+/** Structural equality of JSON values; an absent field equals one set to undefined. */
+function sameJSON(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (Array.isArray(a)) {
+    return Array.isArray(b) && a.length === b.length && a.every((x, i) => sameJSON(x, b[i]));
+  }
+  if (!isRec(a) || !isRec(b)) return false;
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const k of keys) if (!sameJSON(a[k], b[k])) return false;
+  return true;
+}
+
+const optBool = (v: unknown) => (typeof v === 'boolean' ? v : undefined);
+const optStr = (v: unknown) => (typeof v === 'string' ? v : undefined);
+
+function tokenFigures<K extends string>(v: unknown, keys: readonly K[]) {
+  if (!isRec(v)) return undefined;
+  const out = {} as Record<K, number>;
+  for (const k of keys) out[k] = num(v[k]);
+  return out;
+}
+
+/**
+ * A stored turn with every field the transcript reads in its declared type:
+ * a wrong-typed field is read as text where text is meant, else dropped, so one
+ * bad record never makes a chat unreadable at every start.
+ */
 function repairTurn(raw: Rec, seen: Set<string>): ChatTurn | undefined {
   if (raw.role !== 'user' && raw.role !== 'assistant') return undefined;
   if (isId(raw.id) && seen.has(raw.id)) return undefined;
   const id = isId(raw.id) ? raw.id : newTurnID();
   seen.add(id);
-  let out: Rec = raw;
-  const set = (k: string, v: unknown) => {
-    if (out === raw) out = { ...raw };
-    out[k] = v;
+  const plan = isRec(raw.plan)
+    ? {
+        text: asText(raw.plan.text),
+        // An unreadable status offers no action on the plan.
+        status: raw.plan.status === 'pending' ? ('pending' as const) : ('approved' as const),
+      }
+    : undefined;
+  const proposal = isRec(raw.invite) ? normaliseInviteProposal(raw.invite.proposal) : undefined;
+  const error = raw.error === undefined || raw.error === null ? '' : asText(raw.error);
+  const fixed: Rec = {
+    ...raw,
+    id,
+    content: asText(raw.content),
+    tools:
+      raw.tools === undefined
+        ? undefined
+        : (Array.isArray(raw.tools) ? raw.tools : [])
+            .map(normaliseToolInteraction)
+            .filter((t) => t !== undefined),
+    pending: optBool(raw.pending),
+    stopped: optBool(raw.stopped),
+    error: error === '' ? undefined : error,
+    createdAt: optStr(raw.createdAt),
+    plan,
+    invite: proposal ? { proposal, status: 'pending' } : undefined,
+    usage: tokenFigures(raw.usage, ['promptTokens', 'completionTokens', 'totalTokens'] as const),
+    promptEstimate: tokenFigures(raw.promptEstimate, ['tokens', 'contextWindow'] as const),
   };
-  if (id !== raw.id) set('id', id);
-  if (typeof raw.content !== 'string') set('content', '');
-  if ('tools' in raw && raw.tools !== undefined) {
-    if (!Array.isArray(raw.tools)) set('tools', []);
-    else if (!raw.tools.every(isRec)) set('tools', raw.tools.filter(isRec));
+  for (const k of Object.keys(fixed)) if (fixed[k] === undefined) delete fixed[k];
+  return (sameJSON(raw, fixed) ? raw : fixed) as unknown as ChatTurn;
+}
+
+const CHAT_LISTS = ['systemIds', 'skillIds', 'agentIds', 'connectorIds'] as const;
+
+/** The chat record's own fields other than its turns, in their declared types. */
+function chatFieldsChanged(raw: Rec, out: Rec): boolean {
+  let changed = false;
+  for (const k of CHAT_LISTS) {
+    const v = raw[k];
+    if (v === undefined) continue;
+    const fixed = strList(v);
+    if (Array.isArray(v) && fixed.length === v.length) continue;
+    changed = true;
+    if (Array.isArray(v)) out[k] = fixed;
+    else delete out[k];
   }
-  return out as unknown as ChatTurn;
+  for (const k of ['createdAt', 'updatedAt'] as const) {
+    if (raw[k] === undefined || typeof raw[k] === 'string') continue;
+    changed = true;
+    delete out[k];
+  }
+  return changed;
 }
 
 function repairChat(raw: Rec, seenChats: Set<string>, now: string): Chat | undefined {
@@ -94,7 +168,7 @@ function repairChat(raw: Rec, seenChats: Set<string>, now: string): Chat | undef
   const id = isId(raw.id) ? raw.id : newChatID();
   seenChats.add(id);
   let changed = id !== raw.id;
-  const title = typeof raw.title === 'string' ? raw.title : DEFAULT_CHAT_TITLE;
+  const title = typeof raw.title === 'string' ? raw.title : asText(raw.title) || DEFAULT_CHAT_TITLE;
   changed ||= title !== raw.title;
   const rawTurns: unknown[] = Array.isArray(raw.turns) ? raw.turns : [];
   changed ||= rawTurns !== raw.turns;
@@ -105,8 +179,9 @@ function repairChat(raw: Rec, seenChats: Set<string>, now: string): Chat | undef
     if (fixed !== t) changed = true;
     if (fixed) turns.push(fixed);
   }
-  if (!changed) return raw as unknown as Chat;
   const chat: Rec = { ...raw, id, title, turns };
+  if (chatFieldsChanged(raw, chat)) changed = true;
+  if (!changed) return raw as unknown as Chat;
   if (chat.createdAt === undefined) chat.createdAt = now;
   return chat as unknown as Chat;
 }

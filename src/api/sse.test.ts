@@ -76,6 +76,21 @@ describe('event-stream parsing', () => {
     }
   });
 
+  it('joins a line that spans many chunks, whichever line end closes it', () => {
+    const big = 'x'.repeat(50_000);
+    for (const end of ['\n\n', '\r\n\r\n', '\r\r']) {
+      const text = `event: assistant\ndata: ${big}${end}data: after\n\n`;
+      const p = new SSEParser();
+      const got = [];
+      for (let i = 0; i < text.length; i += 997) got.push(...p.push(text.slice(i, i + 997)));
+      got.push(...p.end());
+      expect(got).toEqual([
+        { event: 'assistant', data: big },
+        { event: 'message', data: 'after' },
+      ]);
+    }
+  });
+
   it('hands a frame over as soon as its blank line arrives', () => {
     const p = new SSEParser();
     expect(p.push('data: 1\n')).toEqual([]);

@@ -3,13 +3,20 @@
 // CR, LF and CRLF line ends are all accepted, and chunk boundaries may fall
 // anywhere (inside a line, between CR and LF, inside a UTF-8 sequence).
 
+const LF = 10;
+
 export interface SSEFrame {
   event: string;
   data: string;
 }
 
 export class SSEParser {
-  private buf = '';
+  /**
+   * Pieces of the line still open at the end of the last chunk. Each chunk is
+   * scanned once and the pieces are joined once, when the line ends, so the
+   * cost stays linear in the bytes received however long one line grows.
+   */
+  private open: string[] = [];
   private event = '';
   private data: string[] = [];
   private hasData = false;
@@ -20,32 +27,43 @@ export class SSEParser {
   push(chunk: string): SSEFrame[] {
     const out: SSEFrame[] = [];
     if (chunk === '') return out;
-    let text = chunk;
-    if (this.skipLF && text.startsWith('\n')) text = text.slice(1);
-    this.skipLF = false;
-    this.buf += text;
     let start = 0;
-    for (let i = 0; i < this.buf.length; i++) {
-      const c = this.buf[i];
-      if (c !== '\n' && c !== '\r') continue;
-      this.line(this.buf.slice(start, i), out);
-      if (c === '\r') {
-        if (i + 1 === this.buf.length) this.skipLF = true;
-        else if (this.buf[i + 1] === '\n') i++;
+    if (this.skipLF && chunk.charCodeAt(0) === LF) start = 1;
+    this.skipLF = false;
+    const n = chunk.length;
+    // The next LF and CR at or after `start`, found natively; -1 when there is none.
+    let lf = chunk.indexOf('\n', start);
+    let cr = chunk.indexOf('\r', start);
+    while (lf !== -1 || cr !== -1) {
+      const i = cr === -1 || (lf !== -1 && lf < cr) ? lf : cr;
+      this.line(this.takeLine(chunk.slice(start, i)), out);
+      let next = i + 1;
+      if (i === cr) {
+        if (next === n) this.skipLF = true;
+        else if (chunk.charCodeAt(next) === LF) next++;
       }
-      start = i + 1;
+      start = next;
+      if (lf !== -1 && lf < start) lf = chunk.indexOf('\n', start);
+      if (cr !== -1 && cr < start) cr = chunk.indexOf('\r', start);
     }
-    this.buf = this.buf.slice(start);
+    if (start < n) this.open.push(start === 0 ? chunk : chunk.slice(start));
     return out;
   }
 
   /** Ends the stream; a last frame without its blank line is dispatched. */
   end(): SSEFrame[] {
     const out: SSEFrame[] = [];
-    if (this.buf !== '') this.line(this.buf, out);
-    this.buf = '';
+    if (this.open.length > 0) this.line(this.takeLine(''), out);
     this.line('', out);
     return out;
+  }
+
+  private takeLine(tail: string): string {
+    if (this.open.length === 0) return tail;
+    this.open.push(tail);
+    const line = this.open.join('');
+    this.open = [];
+    return line;
   }
 
   private line(line: string, out: SSEFrame[]): void {

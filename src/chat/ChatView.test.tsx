@@ -18,11 +18,13 @@ function Harness({
   settings,
   turns = [],
   agentIds,
+  onLocalModelChanged,
 }: {
   client: FakeBridgeClient;
   settings: FileSettings;
   turns?: ChatTurn[];
   agentIds?: string[];
+  onLocalModelChanged?: (ref: string) => void;
 }) {
   const [tree, setTree] = useState<ChatTree | null>({
     workspaces: [
@@ -64,6 +66,7 @@ function Harness({
           busy={streams.busy('chat-1')}
           stop={() => streams.stop('chat-1')}
           onToggleAutoSkill={() => {}}
+          onLocalModelChanged={onLocalModelChanged}
         />
         <output data-testid="turns">
           {JSON.stringify(chat.turns.map((t) => [t.role, t.content]))}
@@ -146,6 +149,84 @@ describe('sending', () => {
     });
   });
 
+  it('sends none of the chips removed while it waited for their text', async () => {
+    const { client, input } = await setup();
+    const ocr = deferred<OCRTextResult>();
+    vi.spyOn(client, 'ocrAttachmentText').mockImplementation(() => ocr.promise);
+    vi.spyOn(client, 'uploadFile').mockImplementation(async (f: File) => ({
+      id: `att-${f.name}`,
+      name: f.name,
+      ocrPending: true,
+    }));
+    const chat = vi.spyOn(client, 'chat');
+    const fileInput = screen.getByLabelText('Attach files') as HTMLInputElement;
+    fireEvent.change(fileInput, { target: { files: [new File(['%PDF'], 'scan.pdf')] } });
+    await screen.findByText('reading…');
+    fireEvent.change(input, { target: { value: 'What does it say?' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    fireEvent.click(screen.getByRole('button', { name: 'remove attachment' }));
+    await act(async () => ocr.resolve({ state: 'done', text: 'SECRET PAYROLL' }));
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
+    const req = chat.mock.calls[0]![0];
+    expect(req.attachments).toEqual([]);
+    expect(JSON.stringify(req)).not.toContain('SECRET PAYROLL');
+    expect(turnsShown()[0]).toEqual(['user', 'What does it say?']);
+    expect(screen.queryByText('scan.pdf')).toBeNull();
+  });
+
+  it('offers neither regenerate nor a second send while a send waits for attachment text', async () => {
+    const turns: ChatTurn[] = [
+      { id: 'u1', role: 'user', content: 'first' },
+      { id: 'a1', role: 'assistant', content: 'an answer' },
+    ];
+    const { client, input } = await setup({}, turns);
+    const ocr = deferred<OCRTextResult>();
+    vi.spyOn(client, 'ocrAttachmentText').mockImplementation(() => ocr.promise);
+    vi.spyOn(client, 'uploadFile').mockResolvedValue({
+      id: 'att-1',
+      name: 'scan.pdf',
+      ocrPending: true,
+    });
+    const chat = vi.spyOn(client, 'chat');
+    await screen.findByRole('button', { name: 'regenerate reply' });
+    fireEvent.change(screen.getByLabelText('Attach files'), {
+      target: { files: [new File(['%PDF'], 'scan.pdf')] },
+    });
+    await screen.findByText('reading…');
+    fireEvent.change(input, { target: { value: 'and this?' } });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    // The extraction is done for the chip, but the send it belongs to is still resolving.
+    await waitFor(() =>
+      expect(screen.queryByRole('button', { name: 'regenerate reply' })).toBeNull(),
+    );
+    await act(async () => ocr.resolve({ state: 'done', text: 'X' }));
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
+    expect(chat.mock.calls[0]![0].messages.at(-1)).toEqual({ role: 'user', content: 'and this?' });
+  });
+
+  it('regenerates an attachment-only message with its attachments', async () => {
+    const { client } = await setup();
+    vi.spyOn(client, 'uploadFile').mockResolvedValue({
+      id: 'att-9',
+      name: 'dump.txt',
+      text: 'ST22',
+    });
+    const chat = vi.spyOn(client, 'chat');
+    fireEvent.change(screen.getByLabelText('Attach files'), {
+      target: { files: [new File(['x'], 'dump.txt')] },
+    });
+    await screen.findByText('dump.txt');
+    fireEvent.click(screen.getByRole('button', { name: 'Send' }));
+    await waitFor(() =>
+      expect(turnsShown().at(-1)).toEqual(['assistant', 'T001 has 2 company codes.']),
+    );
+    fireEvent.click(await screen.findByRole('button', { name: 'regenerate reply' }));
+    await waitFor(() => expect(chat).toHaveBeenCalledTimes(2));
+    const sent = { messages: [], attachments: [{ id: 'att-9', name: 'dump.txt', text: 'ST22' }] };
+    expect(chat.mock.calls[0]![0]).toMatchObject(sent);
+    expect(chat.mock.calls[1]![0]).toMatchObject(sent);
+  });
+
   it('regenerates from the last user message without attachments', async () => {
     const turns: ChatTurn[] = [
       {
@@ -170,6 +251,50 @@ describe('sending', () => {
         ['assistant', 'T001 has 2 company codes.'],
       ]),
     );
+  });
+});
+
+describe('model menu', () => {
+  const llm = (ref: string, name: string) => ({
+    id: `mdl-${ref}`,
+    name,
+    url: ref,
+    ref,
+    type: 'llm' as const,
+    engine: 'ollama' as const,
+  });
+  async function mountWithLocalModels(opts: ConstructorParameters<typeof FakeBridgeClient>[0]) {
+    const client = new FakeBridgeClient({
+      modelsInstalled: ['llama3.2:1b', 'mistral:7b'],
+      ...opts,
+    });
+    const settings: FileSettings = {
+      ...(await client.getSettings()),
+      models: [llm('llama3.2:1b', 'Llama 3.2 1B'), llm('mistral:7b', 'Mistral 7B')],
+      localLlm: { activeModelRef: 'llama3.2:1b' },
+    };
+    const changed = vi.fn();
+    render(<Harness client={client} settings={settings} onLocalModelChanged={changed} />);
+    const trigger = screen.getByRole('button', { name: 'Model' });
+    await waitFor(() => expect(trigger.textContent).toContain('Llama 3.2 1B'));
+    fireEvent.click(trigger);
+    fireEvent.click(await screen.findByRole('option', { name: /Mistral 7B/ }));
+    return { client, trigger, changed };
+  }
+
+  it('tells the root which local model the bridge now uses', async () => {
+    const { trigger, changed } = await mountWithLocalModels({});
+    await waitFor(() => expect(changed).toHaveBeenCalledWith('mistral:7b'));
+    expect(trigger.textContent).toContain('Mistral 7B');
+  });
+
+  it('goes back to the bridge model when the switch is refused', async () => {
+    const { trigger, changed } = await mountWithLocalModels({
+      setActiveLocalLlmError: 'runtime down',
+    });
+    await screen.findByText(/Could not switch the model: runtime down/);
+    expect(trigger.textContent).toContain('Llama 3.2 1B');
+    expect(changed).not.toHaveBeenCalled();
   });
 });
 

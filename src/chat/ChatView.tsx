@@ -58,6 +58,7 @@ import {
   pendingAssistantTurn,
   planPending as hasPendingPlan,
   regenerateCut,
+  sentAttachments,
   sendDisabledReason as gateReason,
   toChatAttachment,
   toggleId,
@@ -101,6 +102,8 @@ export interface ChatViewProps {
   connectorIds: string[];
   setConnectorIds: (ids: string[]) => void;
   onToggleAutoSkill: (on: boolean) => void;
+  /** The bridge took a new local model (empty: none); it is a setting for every chat. */
+  onLocalModelChanged?: (ref: string) => void;
 }
 
 /** A composer chip; `key` tells chips apart while their text is replaced by extraction. */
@@ -165,6 +168,12 @@ export function ChatView(props: ChatViewProps) {
   const rootRef = useRef<HTMLElement>(null);
   const follow = useRef(true);
   const sending = useRef(false);
+  // The guard above, for rendering: while set, neither regenerate nor a second send is offered.
+  const [sendPending, setSendPending] = useState(false);
+  const guard = useCallback((on: boolean) => {
+    sending.current = on;
+    if (mounted.current) setSendPending(on);
+  }, []);
   const sendBasis = useRef(0);
   const mounted = useRef(true);
   useEffect(() => {
@@ -353,9 +362,13 @@ export function ChatView(props: ChatViewProps) {
       return;
     }
     if (sending.current) return;
-    sending.current = true;
+    guard(true);
     try {
-      const resolved = await Promise.all(sent.map((c) => resolveAttachmentOcr(client, c)));
+      const read = await Promise.all(sent.map((c) => resolveAttachmentOcr(client, c)));
+      // A chip removed during the wait is not sent: the chips shown are the chips sent.
+      const kept = new Set(live.current.chips.map((c) => c.key));
+      const resolved = read.filter((_, i) => kept.has(sent[i]!.key));
+      if (text === '' && resolved.length === 0) return;
       const u = userTurn(rid(), text, resolved);
       const a = pendingAssistantTurn(rid());
       const before = live.current.props.turns;
@@ -380,28 +393,32 @@ export function ChatView(props: ChatViewProps) {
         M.planMode,
       );
     } finally {
-      sending.current = false;
+      guard(false);
     }
-  }, [client, runReply, setChipsNow]);
+  }, [client, guard, runReply, setChipsNow]);
 
   const regenerate = useCallback(() => {
     const L = live.current;
-    if (L.props.busy) return;
+    if (L.props.busy || sending.current) return;
     const cut = regenerateCut(L.props.turns);
     if (cut === null) return;
     const kept = L.props.turns.slice(0, cut + 1);
+    // The user turn goes again as it was sent, its files included.
+    const history = historyFrom(kept);
+    const files = sentAttachments(kept[cut]!);
+    if (history.length === 0 && files.length === 0) return;
     const a = pendingAssistantTurn(rid());
     follow.current = true;
     setLiveStatus('');
     setTurns([...kept, a]);
-    void runReply(historyFrom(kept), [], a.id, L.validModel, L.attachedIds, L.planMode);
+    void runReply(history, files, a.id, L.validModel, L.attachedIds, L.planMode);
   }, [runReply, setTurns]);
 
   const approvePlan = useCallback(
     async (turnId: string, approved: string) => {
       const L = live.current;
       if (L.props.busy || sending.current) return;
-      sending.current = true;
+      guard(true);
       try {
         setPlanMode(false);
         const u = userTurn(rid(), approvedPlanMessage(approved), []);
@@ -412,10 +429,10 @@ export function ChatView(props: ChatViewProps) {
         setTurns((prev) => [...prev.map((t) => (t.id === turnId ? withoutPlan(t) : t)), u, a]);
         await runReply(historyFrom([...base, u]), [], a.id, L.validModel, L.attachedIds, false);
       } finally {
-        sending.current = false;
+        guard(false);
       }
     },
-    [runReply, setPlanMode, setTurns],
+    [guard, runReply, setPlanMode, setTurns],
   );
 
   const cancelPlan = useCallback(
@@ -432,7 +449,7 @@ export function ChatView(props: ChatViewProps) {
     async (turnId: string, proposal: InviteProposal | null) => {
       const L = live.current;
       if (L.props.busy || sending.current) return;
-      sending.current = true;
+      guard(true);
       try {
         let overrides: ReplyOverrides = { skipAutoAttach: true };
         if (proposal) {
@@ -464,10 +481,10 @@ export function ChatView(props: ChatViewProps) {
           overrides,
         );
       } finally {
-        sending.current = false;
+        guard(false);
       }
     },
-    [runReply, setTurns],
+    [guard, runReply, setTurns],
   );
   const acceptInvite = useCallback(
     (turnId: string, proposal: InviteProposal) => void answerInvite(turnId, proposal),
@@ -536,18 +553,31 @@ export function ChatView(props: ChatViewProps) {
 
   // ---- model menu
   const model = buildModelMenu(provider, localOptions, override, localRef);
+  // The local model is the bridge's, shared by every chat: the root learns of each change so
+  // that the next chat's menu shows it too; a refused change goes back to what the bridge has.
+  const switchLocal = (ref: string) => {
+    const before = localRef;
+    setLocalRef(ref);
+    client.setActiveLocalLlm(ref).then(
+      () => live.current.props.onLocalModelChanged?.(ref),
+      (e: unknown) => {
+        if (!mounted.current) return;
+        setLocalRef(before);
+        toast?.push({
+          variant: 'error',
+          text: `Could not switch the model: ${e instanceof Error ? e.message : String(e)}`,
+        });
+      },
+    );
+  };
   const onModelChange = (value: string) => {
     const c = modelChange(value, localRef);
     if (c.kind === 'local') {
-      setLocalRef(c.ref);
+      switchLocal(c.ref);
       setOverride('');
-      client.setActiveLocalLlm(c.ref).catch(() => {});
       return;
     }
-    if (c.clearLocal) {
-      setLocalRef('');
-      client.setActiveLocalLlm('').catch(() => {});
-    }
+    if (c.clearLocal) switchLocal('');
     setOverride(c.model);
   };
 
@@ -736,6 +766,7 @@ export function ChatView(props: ChatViewProps) {
     llmReady,
     attachments: chips,
     planPending: pendingPlan,
+    sendPending,
     text: draft,
   });
   const webSearchAvailable =
@@ -800,7 +831,7 @@ export function ChatView(props: ChatViewProps) {
                 <TurnView
                   turn={t}
                   isLast={i === turns.length - 1}
-                  busy={busy}
+                  busy={busy || sendPending}
                   systemLabelForId={systemLabelForId}
                   onRegenerate={regenerate}
                   onApprovePlan={onApprovePlan}

@@ -57,6 +57,19 @@ describe('describeToolCall', () => {
     ],
     ['bare universal tool', 'SAP', undefined, { verb: 'SAP' }],
     ['universal tool with unmapped action', 'SAP.ReadObject', {}, { verb: 'Read object' }],
+    [
+      'blank action falls back to the prefix',
+      'SAP.GetClass',
+      { action: '  ' },
+      { verb: 'Reading class' },
+    ],
+    ['blank action on a bare universal tool', 'SAP', { action: ' \t' }, { verb: 'SAP' }],
+    [
+      'action is trimmed',
+      'SAP',
+      { action: ' GetClass ', target: 'Z' },
+      { verb: 'Reading class', detail: 'Z' },
+    ],
   ])('%s', (_n, name, args, want) => {
     expect(describeToolCall(name, args as Record<string, unknown> | undefined)).toEqual(want);
   });

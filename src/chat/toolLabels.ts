@@ -126,7 +126,9 @@ export function describeToolCall(
   const name = (toolName ?? '').trim() || 'tool';
   const argObj = isObject(args) ? args : undefined;
   if (name === 'SAP' || name.startsWith('SAP.')) {
-    const action = argObj && isText(argObj.action) ? argObj.action : name.slice(4);
+    // A blank action reads as a missing one: the verb never goes empty.
+    const given = argObj && typeof argObj.action === 'string' ? argObj.action.trim() : '';
+    const action = given || name.slice(4).trim();
     let scan: Args | undefined;
     if (argObj) {
       const target = argObj.target;

@@ -3,7 +3,7 @@ export { Dialog, type DialogProps } from './Dialog';
 export { Drawer, type DrawerProps } from './Drawer';
 export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
 export { PromptDialog, type PromptDialogProps } from './PromptDialog';
-export { usePopoverPanel, placePopover, type PopoverPanelOptions } from './usePopoverPanel';
+export { usePopoverPanel, type PopoverPanelOptions } from './usePopoverPanel';
 export { usePopoverMenu, type PopoverMenu, type PopoverMenuOptions } from './usePopoverMenu';
 export {
   CommandMenu,

@@ -3,7 +3,7 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useRef, useState } from 'react';
 import { CommandMenu, filterCommands, type CommandItem } from './CommandMenu';
-import { placePopover, usePopoverPanel } from './usePopoverPanel';
+import { usePopoverPanel } from './usePopoverPanel';
 import { usePopoverMenu } from './usePopoverMenu';
 
 function commands(log: string[]): CommandItem[] {
@@ -216,56 +216,5 @@ describe('usePopoverMenu', () => {
     await user.click(screen.getByRole('button', { name: 'menu' }));
     await user.keyboard('{Escape}');
     expect(!screen.queryByRole('menu')).toBe(closes);
-  });
-});
-
-describe('placePopover', () => {
-  const trigger = (top: number, left: number) => ({
-    top,
-    bottom: top + 30,
-    left,
-    right: left + 100,
-  });
-  it.each([
-    [
-      'below by default',
-      trigger(100, 100),
-      'down',
-      'start',
-      { top: 136, left: 100, placement: 'down' },
-    ],
-    [
-      'above when asked',
-      trigger(500, 100),
-      'up',
-      'start',
-      { top: 294, left: 100, placement: 'up' },
-    ],
-    [
-      'flips up with no room below',
-      trigger(700, 100),
-      'down',
-      'start',
-      { top: 494, placement: 'up' },
-    ],
-    [
-      'flips down with no room above',
-      trigger(20, 100),
-      'up',
-      'start',
-      { top: 56, placement: 'down' },
-    ],
-    ['end-aligned', trigger(100, 500), 'down', 'end', { left: 300 }],
-    ['start flips to end at the right edge', trigger(100, 880), 'down', 'start', { left: 680 }],
-    ['end flips to start at the left edge', trigger(100, 10), 'down', 'end', { left: 10 }],
-  ] as const)('%s', (_n, t, placement, align, want) => {
-    const box = placePopover(t, { width: 300, height: 200 }, 1000, 800, placement, align);
-    expect(box).toMatchObject(want);
-  });
-
-  it('clamps a panel wider than the viewport to it', () => {
-    const box = placePopover(trigger(100, 50), { width: 900, height: 100 }, 400, 800);
-    expect(box.maxWidth).toBe(384);
-    expect(box.left).toBe(8);
   });
 });

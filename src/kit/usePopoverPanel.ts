@@ -1,4 +1,13 @@
 import { useLayoutEffect, useRef, type RefObject } from 'react';
+import {
+  autoUpdate,
+  computePosition,
+  flip,
+  offset,
+  shift,
+  size,
+  type Placement,
+} from '@floating-ui/react-dom';
 import { focusableIn, isTopLayer, popLayer, pushLayer, restoreFocus, trapTab } from './focus';
 
 export interface PopoverPanelOptions {
@@ -17,48 +26,46 @@ export interface PopoverPanelOptions {
 const GAP = 6;
 const MARGIN = 8;
 
-export interface PopoverBox {
-  top: number;
-  left: number;
-  maxWidth: number;
-  placement: 'up' | 'down';
-}
+const PLACEMENT: Record<'up' | 'down', Record<'start' | 'end', Placement>> = {
+  up: { start: 'top-start', end: 'top-end' },
+  down: { start: 'bottom-start', end: 'bottom-end' },
+};
 
 /**
- * Where a panel of `panel` size goes next to `trigger` inside a viewport of
- * `vw` × `vh`: on the preferred side unless only the other side has room, aligned
- * to the trigger's start or end edge, kept inside the viewport.
+ * Places `panel` (made fixed first, so it is measured as it will be shown and
+ * no longer pushes its trigger aside) beside `trigger`, flipping side and
+ * alignment at the window's edges and keeping it inside the window.
  */
-export function placePopover(
-  trigger: { top: number; bottom: number; left: number; right: number },
-  panel: { width: number; height: number },
-  vw: number,
-  vh: number,
-  preferPlacement: 'up' | 'down' = 'down',
-  preferAlign: 'start' | 'end' = 'start',
-): PopoverBox {
-  const maxWidth = Math.max(0, vw - 2 * MARGIN);
-  const width = Math.min(panel.width, maxWidth);
-  const roomBelow = vh - trigger.bottom - GAP - MARGIN;
-  const roomAbove = trigger.top - GAP - MARGIN;
-  let placement = preferPlacement;
-  if (placement === 'down' && panel.height > roomBelow && roomAbove > roomBelow) placement = 'up';
-  else if (placement === 'up' && panel.height > roomAbove && roomBelow > roomAbove)
-    placement = 'down';
-  let top = placement === 'down' ? trigger.bottom + GAP : trigger.top - GAP - panel.height;
-  top = Math.max(MARGIN, Math.min(top, vh - MARGIN - panel.height));
-  let left = preferAlign === 'start' ? trigger.left : trigger.right - width;
-  // Flip the alignment when the preferred edge would push the panel off screen.
-  if (preferAlign === 'start' && left + width > vw - MARGIN) left = trigger.right - width;
-  if (preferAlign === 'end' && left < MARGIN) left = trigger.left;
-  left = Math.max(MARGIN, Math.min(left, vw - MARGIN - width));
-  return { top, left, maxWidth, placement };
+async function placeBeside(
+  trigger: HTMLElement,
+  panel: HTMLElement,
+  placement: Placement,
+): Promise<void> {
+  const { x, y, placement: final } = await computePosition(trigger, panel, {
+    strategy: 'fixed',
+    placement,
+    middleware: [
+      offset(GAP),
+      flip({ padding: MARGIN }),
+      shift({ padding: MARGIN }),
+      size({
+        padding: MARGIN,
+        apply({ availableWidth, availableHeight, elements }) {
+          elements.floating.style.maxWidth = `${Math.max(0, availableWidth)}px`;
+          elements.floating.style.maxHeight = `${Math.max(0, availableHeight)}px`;
+        },
+      }),
+    ],
+  });
+  panel.style.top = `${y}px`;
+  panel.style.left = `${x}px`;
+  panel.dataset.placement = final.startsWith('top') ? 'up' : 'down';
 }
 
 /**
  * Behaviour of a popover panel anchored to a trigger: focus moves in and stays
  * in, Escape and outside presses close, focus returns, and the panel is placed
- * (position fixed) beside the trigger.
+ * (position fixed) beside the trigger, following it while it moves.
  */
 export function usePopoverPanel({
   open,
@@ -85,26 +92,17 @@ export function usePopoverPanel({
     const returnTo = document.activeElement;
     pushLayer(id);
 
-    const place = () => {
-      const trigger = triggerRef.current;
-      if (!trigger) return;
-      const t = trigger.getBoundingClientRect();
-      const p = panel.getBoundingClientRect();
-      const box = placePopover(
-        t,
-        { width: p.width, height: p.height },
-        window.innerWidth,
-        window.innerHeight,
-        preferPlacement,
-        preferAlign,
-      );
-      panel.style.position = 'fixed';
-      panel.style.top = `${box.top}px`;
-      panel.style.left = `${box.left}px`;
-      panel.style.maxWidth = `${box.maxWidth}px`;
-      panel.dataset.placement = box.placement;
-    };
-    place();
+    const trigger = triggerRef.current;
+    // Out of the flow before the first measurement: an in-flow panel would
+    // widen its wrapper and move the trigger it is measured against.
+    panel.style.position = 'fixed';
+    panel.style.top = '0px';
+    panel.style.left = '0px';
+    panel.style.overflowY = 'auto';
+    const placement = PLACEMENT[preferPlacement][preferAlign];
+    const stopPlacing = trigger
+      ? autoUpdate(trigger, panel, () => void placeBeside(trigger, panel, placement))
+      : undefined;
     (focusableIn(panel)[0] ?? panel).focus();
 
     const onKey = (e: KeyboardEvent) => {
@@ -126,13 +124,10 @@ export function usePopoverPanel({
     };
     document.addEventListener('keydown', onKey);
     document.addEventListener('mousedown', onPress);
-    window.addEventListener('resize', place);
-    window.addEventListener('scroll', place, true);
     return () => {
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('mousedown', onPress);
-      window.removeEventListener('resize', place);
-      window.removeEventListener('scroll', place, true);
+      stopPlacing?.();
       popLayer(id);
       // Only pull focus back when it is still inside the closing panel (or lost);
       // a press outside has already put it where the user wanted it.

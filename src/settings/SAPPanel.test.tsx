@@ -222,6 +222,68 @@ describe('SAP table', () => {
     expect(field(/^Password/)).toHaveValue('');
   });
 
+  it('Save changes stores the sign-on the user switched to', async () => {
+    const { user, client } = await openSAP();
+    await user.click(screen.getByRole('button', { name: 'select QA for connection' }));
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Authentication' }), 'password');
+    await user.type(field(/^Password/), 'pw-new');
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    await screen.findByText('All changes saved');
+    const qa = client.savedSettings.sap?.systems?.find((r) => r.id === 'sys-qa');
+    expect(qa?.authMethod).toBeUndefined();
+    expect(qa?.password).toBe('pw-new');
+    expect(screen.getByRole('combobox', { name: 'Authentication' })).toHaveValue('password');
+  });
+
+  it('applies the language default when the field is left or saved, never while typing', async () => {
+    const { user, client } = await openSAP();
+    const lang = field('Language');
+    await user.clear(lang);
+    await user.type(lang, 'DE');
+    expect(lang).toHaveValue('DE');
+    await user.clear(lang);
+    await user.tab();
+    expect(field('Language')).toHaveValue('EN');
+    await user.clear(field('Language'));
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    await screen.findByText('All changes saved');
+    expect(client.savedSettings.sap?.systems?.find((r) => r.id === 'sys-dev')?.language).toBe('EN');
+  });
+
+  it('deleting another row keeps the selected row connected', async () => {
+    const { user } = await openSAP();
+    await user.click(screen.getByRole('button', { name: 'select QA for connection' }));
+    await user.click(connectBtn());
+    await waitFor(() => expect(connectBtn()).toHaveTextContent('Connected'));
+    await user.click(screen.getByRole('button', { name: 'delete SBX' }));
+    expect(connectBtn()).toHaveTextContent('Connected');
+    await user.click(screen.getByRole('button', { name: 'delete QA' }));
+    expect(screen.queryByText('Connected', { selector: '.settings__chip' })).toBeNull();
+  });
+
+  it('a stored password whose row moved host asks to be typed again', async () => {
+    const systems: SAPSystem[] = [
+      {
+        id: 'm1',
+        name: 'MSK',
+        url: 'https://sap-a.example.com:44300',
+        client: '100',
+        user: 'U',
+        password: '••••••••',
+      },
+    ];
+    const { user } = await openSAP({
+      ...showcase(),
+      settings: { ...showcase().settings!, sap: { systems, activeId: 'm1' } },
+    });
+    expect(await screen.findByLabelText(/^Password \(saved — re-type to replace\)/)).toBeTruthy();
+    const url = field('System URL');
+    await user.clear(url);
+    await user.type(url, 'https://sap-b.example.com:44300');
+    expect(field(/^Password \(re-type for the new address\)/)).toHaveValue('');
+    expect(connectBtn()).toBeDisabled();
+  });
+
   it('a stored row without URL is healed from its endpoint in the form', async () => {
     const systems: SAPSystem[] = [
       { id: 'e1', name: 'EP', endpoint: 'sap-ep.example.com:00', client: '100', user: 'U' },

@@ -2,7 +2,7 @@ import { useEffect, useRef, type KeyboardEvent } from 'react';
 import type { Client } from '../api';
 import { LoginLogDownloadButton } from '../diagnostics';
 import { Icon } from '../kit';
-import { connectBlocked, rowLabel, visibleSystems } from './sapRules';
+import { DEFAULT_SAP_LANGUAGE, connectBlocked, rowLabel, visibleSystems } from './sapRules';
 import { SAVED_SUFFIX, RETYPE_SUFFIX, isMasked } from './secrets';
 import { SmartCardFields } from './SmartCardFields';
 import type { SAPConnections } from './useSAPConnections';
@@ -19,7 +19,8 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
   const stored = sap.storedSelected;
   const storedPassword = stored?.password;
   // A stored password that vanished from the form because the address moved host.
-  const retype = kind === 'password' && !draft.password && isMasked(storedPassword);
+  const retype =
+    kind === 'password' && !draft.password && (sap.needsRetype || isMasked(storedPassword));
   const disabled = connectBlocked(draft) || sap.connecting || sap.connected;
 
   const searchRef = useRef<HTMLInputElement>(null);
@@ -247,6 +248,10 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
             value={draft.language ?? ''}
             placeholder="EN"
             onChange={(e) => sap.updateSAPDraft({ language: e.target.value })}
+            onBlur={() => {
+              if (!(draft.language ?? '').trim())
+                sap.updateSAPDraft({ language: DEFAULT_SAP_LANGUAGE });
+            }}
           />
         </label>
         <label className="settings__check">

@@ -253,7 +253,15 @@ describe('chat and web-search sections', () => {
     fireEvent.change(field, { target: { value: '0.55' } });
     expect(screen.getByRole('spinbutton', { name: /\(55%\)/ })).toHaveValue(0.55);
     fireEvent.change(field, { target: { value: '' } });
+    // The default shows once the field is left, never while it is being typed into.
+    expect(screen.getByRole('spinbutton', { name: /\(60%\)/ })).toHaveValue(null);
+    fireEvent.blur(field);
     expect(screen.getByRole('spinbutton', { name: /\(60%\)/ })).toHaveValue(0.6);
+    await user.clear(field);
+    await user.type(field, '0.3');
+    expect(screen.getByRole('spinbutton', { name: /\(30%\)/ })).toHaveValue(0.3);
+    await user.clear(field);
+    await user.tab();
     await user.click(screen.getByRole('checkbox', { name: 'Auto-select skills & agents' }));
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('All changes saved');

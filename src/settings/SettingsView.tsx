@@ -8,6 +8,7 @@ import type { UseUpdaterResult } from '../useUpdater';
 import { Panel } from './Panel';
 import { ProvidersPanel } from './ProvidersPanel';
 import { SAPPanel } from './SAPPanel';
+import { withSAPDefaults } from './sapRules';
 import { SETTINGS_SECTIONS, type SettingsSection, settingsDirty } from './sections';
 import { AppearanceSection, ChatSection, DeveloperSection } from './SmallSections';
 import { useSAPConnections } from './useSAPConnections';
@@ -115,8 +116,9 @@ export function SettingsView({
 
   const save = async () => {
     if (savingRef.current) return;
-    const sent = workingRef.current;
-    if (!sent) return;
+    const edited = workingRef.current;
+    if (!edited) return;
+    const sent = withSAPDefaults(edited);
     savingRef.current = true;
     setSaving(true);
     setSavedMsg('');
@@ -125,7 +127,7 @@ export function SettingsView({
       confirmedRef.current = saved;
       onSavedRef.current(saved);
       // Edits made while the save ran stay on top of the new baseline, still unsaved.
-      if (workingRef.current === sent) {
+      if (workingRef.current === edited) {
         setWorking(saved);
         setSavedMsg('All changes saved');
       }

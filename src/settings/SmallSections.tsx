@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { DEFAULT_AUTO_SKILL_THRESHOLD, autoSkillEnabled, autoSkillInviteEnabled } from '../api';
 import type { ChatConfig, FileSettings, UIPrefs } from '../api';
 import { DEFAULT_THEME_ID, THEMES } from '../kit';
@@ -25,6 +26,8 @@ export function thresholdFromInput(d: FileSettings, text: string): FileSettings 
 
 export function ChatSection({ doc, edit }: { doc: FileSettings; edit: Edit }) {
   const threshold = doc.chat?.autoSkillThreshold ?? DEFAULT_AUTO_SKILL_THRESHOLD;
+  // While the field has focus it shows what the user typed; the default appears once it is left.
+  const [typed, setTyped] = useState<string | null>(null);
   return (
     <div className="settings__group">
       <p className="settings__note">
@@ -62,9 +65,12 @@ export function ChatSection({ doc, edit }: { doc: FileSettings; edit: Edit }) {
           min={0}
           max={1}
           step={0.05}
-          value={threshold}
+          value={typed ?? threshold}
+          onFocus={() => setTyped(String(threshold))}
+          onBlur={() => setTyped(null)}
           onChange={(e) => {
             const t = e.target.value;
+            setTyped(t);
             edit((d) => thresholdFromInput(d, t));
           }}
         />

@@ -91,16 +91,37 @@ export function emptySAPDraft(id: string): SAPSystem {
   };
 }
 
-export function normalizeSAPDraft(row: SAPSystem): SAPSystem {
+export const DEFAULT_SAP_LANGUAGE = 'EN';
+
+/**
+ * The draft's invariants. The language default is applied only when asked (on load, when the
+ * field is left, on save), never while the user types into it.
+ */
+export function normalizeSAPDraft(row: SAPSystem, { defaults = true } = {}): SAPSystem {
   const out: SAPSystem = {
     ...row,
     id: row.id || newSystemID(),
-    language: row.language ? row.language : 'EN',
+    language: defaults && !row.language ? DEFAULT_SAP_LANGUAGE : (row.language ?? ''),
     insecure: Boolean(row.insecure),
     active: row.active !== false,
   };
   if (row.authMethod !== 'spnego' && row.authMethod !== 'clientcert') delete out.authMethod;
   return out;
+}
+
+/** The document as it is saved: SAP rows left without a language get the default. */
+export function withSAPDefaults(doc: FileSettings): FileSettings {
+  const systems = doc.sap?.systems;
+  if (!systems?.some((r) => !(r.language ?? '').trim())) return doc;
+  return {
+    ...doc,
+    sap: {
+      ...doc.sap,
+      systems: systems.map((r) =>
+        (r.language ?? '').trim() ? r : { ...r, language: DEFAULT_SAP_LANGUAGE },
+      ),
+    },
+  };
 }
 
 export function loadDraftFrom(row: SAPSystem): SAPSystem {
@@ -122,7 +143,7 @@ export function preparedSAPSystem(
     user: trim(draft.user),
     client: trim(draft.client),
     password: kind === 'password' ? (draft.password ?? '') : '',
-    language: trim(draft.language) || 'EN',
+    language: trim(draft.language) || DEFAULT_SAP_LANGUAGE,
     insecure: Boolean(draft.insecure),
     active: draft.active !== false,
   };
@@ -199,7 +220,7 @@ export function patchDraft(draft: SAPSystem, patch: Partial<SAPSystem>): SAPSyst
   ) {
     next = { ...next, password: '' };
   }
-  return normalizeSAPDraft(next);
+  return normalizeSAPDraft(next, { defaults: false });
 }
 
 /** The patch that a change of the "Authentication" choice makes to the draft. */

@@ -25,4 +25,15 @@ describe('redactSecrets', () => {
       'upstream said: invalid key •••• for user; pin 12',
     );
   });
+
+  it.each([
+    ['percent-encoded', 'GET /login?pw=p%40ss%2Fw%20rd%26 failed'],
+    ['percent-encoded in lower case', 'GET /login?pw=p%40ss%2fw%20rd%26 failed'],
+    ['form-encoded', 'GET /login?pw=p%40ss%2Fw+rd%26 failed'],
+    ['as a URL', 'GET /login/p@ss/w%20rd& failed'],
+  ])('hides a secret the bridge echoes %s', (_n, msg) => {
+    const out = redactSecrets(msg, ['p@ss/w rd&']);
+    expect(out).not.toMatch(/ss/);
+    expect(out).toContain('••••');
+  });
 });

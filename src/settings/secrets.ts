@@ -25,13 +25,28 @@ export function hostChanged(before: string | undefined, after: string | undefine
   return hostOf(before) !== hostOf(after);
 }
 
+/**
+ * The forms in which a bridge may echo a secret: as typed, percent-encoded (as
+ * a URL component, as a URL, as a form value with "+" for blanks) in either
+ * case of hex digits. Longest first, so no shorter form leaves a remainder.
+ */
+function echoForms(secret: string): string[] {
+  const forms = new Set<string>([secret]);
+  for (const enc of [encodeURIComponent(secret), encodeURI(secret)]) {
+    forms.add(enc);
+    forms.add(enc.replace(/%[0-9A-F]{2}/g, (m) => m.toLowerCase()));
+    forms.add(enc.replace(/%20/g, '+'));
+  }
+  return [...forms].sort((a, b) => b.length - a.length);
+}
+
 /** Replace any of the given plain secrets found in a message, so error texts never echo them. */
 export function redactSecrets(msg: string, secrets: (string | undefined | null)[]): string {
   let out = msg;
   for (const s of secrets) {
     const t = (s ?? '').trim();
     if (t.length < 4 || isMasked(t)) continue;
-    out = out.split(t).join('••••');
+    for (const form of echoForms(t)) out = out.split(form).join('••••');
   }
   return out;
 }

@@ -20,7 +20,7 @@ import {
   systemFromSummary,
   upsertSystem,
 } from './sapRules';
-import { redactSecrets } from './secrets';
+import { isMasked, redactSecrets } from './secrets';
 import {
   MODULE_REQUIRED_MSG,
   type TokenDiscovery,
@@ -61,6 +61,13 @@ export interface SAPConnectionsArgs extends DocAccess {
 
 function errorMessage(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
+}
+
+/** A stored row with the draft over it; sign-on fields the draft left are left by the row too. */
+function stagedRow(row: SAPSystem, draft: SAPSystem): SAPSystem {
+  const out = { ...row, ...draft };
+  if (draft.authMethod === undefined) delete out.authMethod;
+  return out;
 }
 
 const withSystems = (d: FileSettings, systems: SAPSystem[], activeId: string): FileSettings => ({
@@ -134,18 +141,24 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
     openGate();
   };
 
+  // Rows whose masked password was dropped because their address moved to another host.
+  const [retypeIds, setRetypeIds] = useState<ReadonlySet<string>>(() => new Set());
+
   const updateSAPDraft = useCallback(
     (patch: Partial<SAPSystem>) => {
-      const next = patchDraft(draftRef.current, patch);
+      const before = draftRef.current;
+      const next = patchDraft(before, patch);
       setDraft(next);
       setResult(null);
+      if (isMasked(before.password) && !next.password && patch.password === undefined)
+        setRetypeIds((s) => new Set(s).add(next.id));
       const cur = argsRef.current.current();
       if (cur && sapBlock(cur).systems.some((r) => r.id === next.id)) {
         argsRef.current.stage((d) => {
           const { systems, activeId } = sapBlock(d);
           return withSystems(
             d,
-            systems.map((r) => (r.id === next.id ? { ...r, ...next } : r)),
+            systems.map((r) => (r.id === next.id ? stagedRow(r, next) : r)),
             activeId ?? '',
           );
         });
@@ -251,6 +264,7 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
       const left = sapBlock(d).systems.filter((r) => r.id !== id);
       return withSystems(d, left, normalizeActiveSystem(left, sapBlock(d).activeId));
     });
+    // Only the selected row's removal ends its "Connected" state.
     if (id === selectedId) {
       const row = rest.find((r) => r.id === nextActive);
       const sel = row ? nextActive : manualId;
@@ -258,8 +272,8 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
       setDraft(row ? loadDraftFrom(row) : emptySAPDraft(manualId));
       loadedFor.current = sel;
       clearSmartCard();
+      setResult(null);
     }
-    setResult(null);
   };
 
   const setOnlyActive = (v: boolean) => {
@@ -462,6 +476,7 @@ export function useSAPConnections(args: SAPConnectionsArgs) {
     activeId: normalizeActiveSystem(rows, activeId),
     selectedId,
     storedSelected: rows.find((r) => r.id === selectedId),
+    needsRetype: retypeIds.has(draft.id),
     draft,
     kind,
     source,

@@ -3,7 +3,6 @@ import type {
   CallResponse,
   ConnectResult,
   EffectiveToolsView,
-  PersonaSummary,
   StateResponse,
   StreamEvent,
   SystemStatus,
@@ -17,22 +16,25 @@ import {
   isObject,
   list,
   requestJSON,
+  requestShaped,
   requestVoid,
   send,
 } from './core';
+import { normaliseEngine, normalisePersonas, normaliseState } from '../normalise';
 
 export const CONNECT_TRANSPORT_MESSAGE =
   'Could not reach the local Brask service. The connect request did not reach the backend (often a blocked CORS preflight or the Brask process is not running).';
 
 export function bridgeSurface(core: Core): BridgeClient {
   return {
-    getState: () => requestJSON<StateResponse>(core, 'GET', '/api/state', { label: 'state' }),
+    getState: () =>
+      requestShaped<StateResponse>(core, 'GET', '/api/state', { label: 'state' }, normaliseState),
 
     async getPersonas() {
       const body = await requestJSON<unknown>(core, 'GET', '/api/personas', {
         label: 'personas',
       });
-      return list<PersonaSummary>(isObject(body) ? body.personas : undefined);
+      return normalisePersonas(isObject(body) ? body.personas : undefined);
     },
 
     getTools: (scope) =>
@@ -81,7 +83,15 @@ export function bridgeSurface(core: Core): BridgeClient {
         } catch {
           return;
         }
-        if (isObject(frame)) onEvent(frame as unknown as StreamEvent);
+        if (!isObject(frame)) return;
+        // A state frame drives the status chip; one with an unreadable engine carries no state.
+        const out = { ...frame } as unknown as StreamEvent;
+        if ('state' in frame) {
+          const state = normaliseEngine(frame.state);
+          if (state) out.state = state;
+          else delete out.state;
+        }
+        onEvent(out);
       };
       ws.onerror = () => undefined;
       return () => {

@@ -3,12 +3,22 @@ import type {
   Attachment,
   BugReportBundle,
   ChatCompactView,
-  ChatEvent,
   FitGapAnalyzeResult,
   OCRTextResult,
 } from '../types';
 import { frameJSON, readSSE } from '../sse';
-import { bodyJSON, type Core, errorText, failure, isObject, requestJSON, send } from './core';
+import { normaliseChatEvent } from '../normalise';
+import {
+  answerJSON,
+  bodyJSON,
+  type Core,
+  errorText,
+  failure,
+  invalidAnswer,
+  isObject,
+  requestJSON,
+  send,
+} from './core';
 import { isEventStream } from './models';
 
 type ChatOps = Pick<
@@ -50,9 +60,14 @@ export function chatSurface(core: Core): ChatOps {
       const form = new FormData();
       form.append('file', file, file.name);
       const res = await send(core, 'POST', '/api/upload', { body: form });
-      if (!res.ok) throw await failure(res, { label: 'upload' });
-      const body = (await res.json()) as { attachment?: Attachment } | null;
-      return body?.attachment as Attachment;
+      const fail = { label: 'upload' };
+      if (!res.ok) throw await failure(res, fail);
+      const body = await answerJSON(res, fail);
+      const att = isObject(body) ? body.attachment : undefined;
+      // A 2xx without a named attachment is no upload: a nameless chip would be sent as {}.
+      if (!isObject(att) || typeof att.name !== 'string' || att.name === '')
+        throw invalidAnswer(fail, res.status);
+      return att as unknown as Attachment;
     },
 
     ocrAttachmentText: (id) =>
@@ -76,8 +91,10 @@ export function chatSurface(core: Core): ChatOps {
           (frame) => {
             const data = frameJSON(frame);
             if (!data) return;
-            const event = { ...data, kind: frame.event } as ChatEvent;
-            if (event.kind === 'done') answer = typeof data.text === 'string' ? data.text : '';
+            // Unknown kinds (and frames without an event line) change nothing.
+            const event = normaliseChatEvent(frame.event, data);
+            if (!event) return;
+            if (event.kind === 'done') answer = event.text;
             onEvent(event);
           },
           signal,
@@ -85,7 +102,7 @@ export function chatSurface(core: Core): ChatOps {
         return answer;
       }
       const type = res.headers.get('content-type') ?? '';
-      const body = await bodyJSON(res);
+      const body = await bodyJSON(res, signal);
       if (isObject(body) && body.ok === false) {
         onEvent({ kind: 'error', err: errorText(body) ?? 'chat unavailable' });
         return '';
@@ -107,8 +124,8 @@ export function chatSurface(core: Core): ChatOps {
 
     async createBugReport(req, signal) {
       const res = await send(core, 'POST', '/api/bug-report', { json: req, signal });
-      if (!res.ok) throw await failure(res, { label: 'bug report' });
-      return normaliseBugReport(await bodyJSON(res));
+      if (!res.ok) throw await failure(res, { label: 'bug report' }, signal);
+      return normaliseBugReport(await bodyJSON(res, signal));
     },
   };
 }

@@ -12,6 +12,7 @@ import {
   bodyJSON,
   type Core,
   failWith,
+  failure,
   type Failure,
   isObject,
   list,
@@ -106,14 +107,11 @@ export function codingSurface(core: Core): CodingRunClient {
     forceStopCodingRun: (runId, actor) =>
       postView(core, `${run(runId)}/force-stop`, withActor(actor), CONTROL),
     async deleteCodingRun(runId) {
-      const body = await requestJSON<unknown>(core, 'DELETE', run(runId), {
-        label: 'coding run delete',
-        bridgeText: true,
-      }).catch((err: unknown) => {
-        // An empty success body is fine; only HTTP failures propagate.
-        if (err instanceof SyntaxError) return undefined;
-        throw err;
-      });
+      const fail = { label: 'coding run delete', bridgeText: true };
+      const res = await send(core, 'DELETE', run(runId));
+      if (!res.ok) throw await failure(res, fail);
+      // An empty or unreadable success body is fine: the asked id was deleted.
+      const body = await bodyJSON(res);
       const deleted =
         isObject(body) && typeof body.deleted === 'string' && body.deleted !== ''
           ? body.deleted

@@ -2,6 +2,7 @@
 // query values, JSON bodies, and the two failure rules of the bridge (its
 // `error` text when present, else "<label>: <status>").
 import { BridgeHttpError, TransportError } from '../errors';
+import { abortReason } from '../sse';
 
 export type ErrorClass = new (message: string, status: number) => Error;
 
@@ -78,14 +79,19 @@ export function send(
   });
 }
 
-/** The body as JSON; undefined for an empty or unreadable body. */
-export async function bodyJSON(res: Response): Promise<unknown> {
+/**
+ * The body as JSON; undefined for an empty or unreadable body. A body cut by the caller's
+ * abort rejects with the abort, so a stopped request is never reported as a bad answer.
+ */
+export async function bodyJSON(res: Response, signal?: AbortSignal): Promise<unknown> {
   let text: string;
   try {
     text = await res.text();
   } catch {
+    if (signal?.aborted) throw abortReason(signal);
     return undefined;
   }
+  if (signal?.aborted) throw abortReason(signal);
   if (text.trim() === '') return undefined;
   try {
     return JSON.parse(text) as unknown;
@@ -110,9 +116,26 @@ export function failWith(fail: Failure, status: number, body: unknown): Error {
   return new Cls(text ?? `${fail.label}: ${status}`, status);
 }
 
-/** Reads a non-2xx answer into the operation's error. */
-export async function failure(res: Response, fail: Failure): Promise<Error> {
-  return failWith(fail, res.status, fail.bridgeText ? await bodyJSON(res) : undefined);
+/** Reads a non-2xx answer into the operation's error; an abort meanwhile rejects as the abort. */
+export async function failure(res: Response, fail: Failure, signal?: AbortSignal): Promise<Error> {
+  if (signal?.aborted) throw abortReason(signal);
+  return failWith(fail, res.status, fail.bridgeText ? await bodyJSON(res, signal) : undefined);
+}
+
+/** A successful answer whose body is unreadable or not the operation's shape. */
+export function invalidAnswer(fail: Failure, status: number): Error {
+  const Cls = fail.as ?? BridgeHttpError;
+  return new Cls(`${fail.label}: invalid response`, status);
+}
+
+/** The parsed JSON of a successful answer; an unreadable body fails naming the operation. */
+export async function answerJSON(res: Response, fail: Failure): Promise<unknown> {
+  const text = await res.text();
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    throw invalidAnswer(fail, res.status);
+  }
 }
 
 /** The parsed JSON of a successful answer, with the operation's failure rule otherwise. */
@@ -125,7 +148,23 @@ export async function requestJSON<T>(
 ): Promise<T> {
   const res = await send(core, method, path, opts);
   if (!res.ok) throw await failure(res, fail);
-  return (await res.json()) as T;
+  return (await answerJSON(res, fail)) as T;
+}
+
+/** requestJSON through a normaliser; an answer it cannot use (undefined) is an invalid response. */
+export async function requestShaped<T>(
+  core: Core,
+  method: string,
+  path: string,
+  fail: Failure,
+  shape: (body: unknown) => T | undefined,
+  opts?: RequestOptions,
+): Promise<T> {
+  const res = await send(core, method, path, opts);
+  if (!res.ok) throw await failure(res, fail);
+  const out = shape(await answerJSON(res, fail));
+  if (out === undefined) throw invalidAnswer(fail, res.status);
+  return out;
 }
 
 /** Like requestJSON, for operations whose answer carries nothing the caller needs. */

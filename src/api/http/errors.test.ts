@@ -816,6 +816,18 @@ describe('a non-2xx answer', () => {
   });
 });
 
+describe('a 2xx answer with an unreadable body', () => {
+  it.each(rows)('%s never fails with a bare parse error', async (_name, run, route, label) => {
+    bridge.route(route, (_q, res) => sendText(res, 200, '<html>proxy</html>', 'text/html'));
+    let err: unknown;
+    await run(client).catch((e: unknown) => (err = e));
+    // Operations whose answer carries nothing resolve; every other one names itself.
+    if (err === undefined) return;
+    expect(err).not.toBeInstanceOf(SyntaxError);
+    expect((err as Error).message).toMatch(new RegExp(`^${label.replace(/[-/]/g, '\\$&')}`));
+  });
+});
+
 describe('answers that are not failures', () => {
   it('call never fails on a status and names an empty 503 "engine unavailable"', async () => {
     const req = { requestId: 'r', scope: 's', tool: 't' };

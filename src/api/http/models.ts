@@ -54,9 +54,10 @@ export function modelSurface(core: Core): ModelOps {
     async modelDownload(ref, onProgress, signal) {
       const res = await send(core, 'POST', '/api/models/download', { json: { ref }, signal });
       if (!isEventStream(res)) {
-        throw new Error(errorText(await bodyJSON(res)) ?? `model download: ${res.status}`);
+        throw new Error(errorText(await bodyJSON(res, signal)) ?? `model download: ${res.status}`);
       }
       if (!res.body) throw new Error('model download: no response stream');
+      let done = false;
       let failed: Error | undefined;
       await readSSE(
         res.body,
@@ -66,13 +67,18 @@ export function modelSurface(core: Core): ModelOps {
             failed = new Error(errFrameText(data) ?? 'model download failed');
             return true;
           }
-          if (!data) return false;
-          if (frame.event === 'progress') onProgress(data as OCRProgress);
-          return frame.event === 'done';
+          if (frame.event === 'done') {
+            done = true;
+            return true;
+          }
+          if (data && frame.event === 'progress') onProgress(data as OCRProgress);
+          return false;
         },
         signal,
       );
       if (failed) throw failed;
+      // A stream cut before "done" is not a finished download.
+      if (!done) throw new Error('model download failed');
     },
 
     modelDelete: (ref) =>
@@ -93,7 +99,7 @@ export function modelSurface(core: Core): ModelOps {
 
     async installOllamaRuntime(onProgress, signal) {
       const res = await send(core, 'POST', '/api/ollama-runtime/install', { signal });
-      if (!res.ok) throw await failure(res, { label: 'runtime install', bridgeText: true });
+      if (!res.ok) throw await failure(res, { label: 'runtime install', bridgeText: true }, signal);
       if (!res.body) throw new Error('runtime install: no response stream');
       let done = false;
       let failed: Error | undefined;

@@ -34,13 +34,37 @@ const flowDef = { id: 'f1', name: 'F', version: 1, nodes: [], edges: [] };
 
 const rows: Row[] = [
   // BridgeClient
-  { name: 'getState', run: (c) => c.getState(), req: 'GET /api/state', reply: { engine: {} } },
+  {
+    name: 'getState',
+    run: (c) => c.getState(),
+    req: 'GET /api/state',
+    reply: {
+      engine: { state: 'ready', personaId: 'dev', workspaceId: 'w' },
+      workspace: { id: 'w' },
+    },
+    result: {
+      engine: { state: 'ready', personaId: 'dev', workspaceId: 'w' },
+      workspace: { id: 'w' },
+      personas: [],
+    },
+  },
   {
     name: 'getPersonas',
     run: (c) => c.getPersonas(),
     req: 'GET /api/personas',
     reply: { personas: [{ id: 'dev' }] },
-    result: [{ id: 'dev' }],
+    result: [
+      {
+        id: 'dev',
+        displayName: 'dev',
+        description: '',
+        panels: [],
+        scopes: [],
+        safetyLabel: '',
+        readOnly: false,
+        guardedWrite: false,
+      },
+    ],
   },
   {
     name: 'getPersonas without list',
@@ -140,6 +164,7 @@ const rows: Row[] = [
     run: (c) => c.probeReadiness(),
     req: 'POST /api/readiness/probe',
     reply: { overall: 'ok' },
+    result: { overall: 'ok', message: '', checks: [] },
   },
   {
     name: 'listPKCS11Tokens defaults',
@@ -217,8 +242,15 @@ const rows: Row[] = [
     run: (c) => c.getSkills(),
     req: 'GET /api/skills',
     reply: { skills: [], domains: [] },
+    result: { skills: [], domains: [], byDomain: {} },
   },
-  { name: 'getAgents', run: (c) => c.getAgents(), req: 'GET /api/agents', reply: { agents: [] } },
+  {
+    name: 'getAgents',
+    run: (c) => c.getAgents(),
+    req: 'GET /api/agents',
+    reply: { agents: [] },
+    result: { agents: [], categories: [], byCategory: {} },
+  },
   {
     name: 'agentFitGap',
     run: (c) => c.agentFitGap({ requirementsRaw: 'r1' }),
@@ -944,11 +976,20 @@ describe('uploads', () => {
     },
   );
 
-  it('uploadFile answers nothing for a body without attachment and rejects a non-JSON body', async () => {
-    bridge.route('POST /api/upload', json({}));
-    await expect(client.uploadFile(new File(['x'], 'x'))).resolves.toBeUndefined();
-    bridge.route('POST /api/upload', (_q, res) => sendText(res, 200, 'not json'));
-    await expect(client.uploadFile(new File(['x'], 'x'))).rejects.toThrow(SyntaxError);
+  it.each([
+    ['no attachment', json({})],
+    ['a null body', json(null)],
+    ['a nameless attachment', json({ attachment: { id: 'a1' } })],
+    ['an attachment that is not an object', json({ attachment: 'a1' })],
+    [
+      'a body that is not JSON',
+      (_q: unknown, res: Parameters<typeof sendText>[0]) => sendText(res, 200, 'not json'),
+    ],
+  ] as const)('uploadFile refuses a 2xx answer with %s', async (_n, handler) => {
+    bridge.route('POST /api/upload', handler as Parameters<typeof bridge.route>[1]);
+    await expect(client.uploadFile(new File(['x'], 'x'))).rejects.toThrow(
+      'upload: invalid response',
+    );
   });
 
   it('postLogs sends nothing for an empty list', async () => {

@@ -9,11 +9,19 @@ import type {
   SkillsResponse,
 } from '../types';
 import {
+  isChatTreeAnswer,
+  normaliseAgents,
+  normaliseReadiness,
+  normaliseSkills,
+} from '../normalise';
+import {
+  answerJSON,
   type Core,
   failure,
   isObject,
   list,
   requestJSON,
+  requestShaped,
   requestVoid,
   send,
   viaTransport,
@@ -40,14 +48,19 @@ export function settingsSurface(core: Core): SettingsOps {
 
     async saveSettings(settings) {
       const res = await viaTransport(() => send(core, 'PUT', '/api/settings', { json: settings }));
-      if (!res.ok) throw await failure(res, { label: 'save settings' });
-      return (await res.json()) as FileSettings;
+      const fail = { label: 'save settings' };
+      if (!res.ok) throw await failure(res, fail);
+      return (await answerJSON(res, fail)) as FileSettings;
     },
 
     probeReadiness: () =>
-      requestJSON<ReadinessResponse>(core, 'POST', '/api/readiness/probe', {
-        label: 'readiness',
-      }),
+      requestShaped<ReadinessResponse>(
+        core,
+        'POST',
+        '/api/readiness/probe',
+        { label: 'readiness' },
+        normaliseReadiness,
+      ),
 
     async listPKCS11Tokens(module) {
       const body = await requestJSON<unknown>(
@@ -70,8 +83,9 @@ export function settingsSurface(core: Core): SettingsOps {
       const res = await viaTransport(() =>
         send(core, 'POST', '/api/settings/pkcs11/module/detect', { json: {} }),
       );
-      if (!res.ok) throw await failure(res, { label: 'pkcs11 module detect' });
-      const body: unknown = await res.json();
+      const fail = { label: 'pkcs11 module detect' };
+      if (!res.ok) throw await failure(res, fail);
+      const body = await answerJSON(res, fail);
       const obj = isObject(body) ? body : {};
       return {
         found: obj.found === true,
@@ -80,7 +94,11 @@ export function settingsSurface(core: Core): SettingsOps {
       };
     },
 
-    getChats: () => requestJSON<ChatTree>(core, 'GET', '/api/chats', { label: 'chats' }),
+    // Only a tree is a tree: an error object or null must never read as a first run.
+    getChats: () =>
+      requestShaped<ChatTree>(core, 'GET', '/api/chats', { label: 'chats' }, (body) =>
+        isChatTreeAnswer(body) ? (body as ChatTree) : undefined,
+      ),
 
     saveChats: (tree) =>
       requestVoid(core, 'PUT', '/api/chats', { label: 'save chats' }, { json: tree }),
@@ -94,8 +112,22 @@ export function settingsSurface(core: Core): SettingsOps {
         { json: req },
       ),
 
-    getSkills: () => requestJSON<SkillsResponse>(core, 'GET', '/api/skills', { label: 'skills' }),
+    getSkills: () =>
+      requestShaped<SkillsResponse>(
+        core,
+        'GET',
+        '/api/skills',
+        { label: 'skills' },
+        normaliseSkills,
+      ),
 
-    getAgents: () => requestJSON<AgentsResponse>(core, 'GET', '/api/agents', { label: 'agents' }),
+    getAgents: () =>
+      requestShaped<AgentsResponse>(
+        core,
+        'GET',
+        '/api/agents',
+        { label: 'agents' },
+        normaliseAgents,
+      ),
   };
 }

@@ -1,6 +1,7 @@
 // A GET event stream that is resumed after a non-terminal end (or a failed
 // connection) with back-off from 500 ms doubling to 5 s, until a terminal frame
-// arrives or the caller unsubscribes. Failures are never reported.
+// arrives or the caller unsubscribes. A connection that delivered a frame was a
+// good one: the back-off starts over after it. Failures are never reported.
 import type { Unsubscribe } from '../client';
 import { readSSE, type SSEFrame } from '../sse';
 import { type Core, send } from './core';
@@ -33,6 +34,7 @@ export function resumableStream(core: Core, stream: ResumableStream): Unsubscrib
         await readSSE(
           res.body,
           (frame) => {
+            delay = RESUME_INITIAL_MS;
             terminal = stream.onFrame(frame);
             return terminal;
           },

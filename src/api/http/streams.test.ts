@@ -57,7 +57,7 @@ afterEach(() => {
 describe('chat', () => {
   const req = { messages: [{ role: 'user' as const, content: 'hi' }], chatId: 'chat-1' };
 
-  it('hands each frame over in order as an event of its kind and answers the last done text', async () => {
+  it('hands each known frame over in order as an event of its kind and answers the last done text', async () => {
     bridge.route('POST /api/chat', async (_q, res) => {
       const w = openSSE(res, 500); // the status is not looked at
       w.send('meta', { personaId: 'dev', scope: 'code', model: 'm', kind: 'ignored' });
@@ -67,7 +67,9 @@ describe('chat', () => {
       w.raw('event: tool_call\ndata: not json\n\n');
       w.raw('event: usage\n\n');
       w.send('done', { text: 'first', steps: 1 });
+      // Unknown kinds, a frame without an event line among them, change nothing.
       w.send(undefined, { note: 'default kind' });
+      w.send('thinking', { text: 'hmm' });
       w.send('done', { text: 'Hello', steps: 2 });
       w.end();
     });
@@ -78,7 +80,6 @@ describe('chat', () => {
       { kind: 'meta', personaId: 'dev', scope: 'code', model: 'm' },
       { kind: 'assistant', text: 'Hello', step: 1 },
       { kind: 'done', text: 'first', steps: 1 },
-      { kind: 'message', note: 'default kind' },
       { kind: 'done', text: 'Hello', steps: 2 },
     ]);
     expect(bridge.log[0]?.json).toEqual(req);
@@ -178,6 +179,11 @@ describe('model download and runtime install', () => {
     ['a JSON answer with error text', () => json({ error: 'unknown model' }, 400), 'unknown model'],
     ['a JSON answer without error text', () => json({}, 502), 'model download: 502'],
     ['a 2xx answer that is not a stream', () => json({ ok: true }), 'model download: 200'],
+    [
+      'a stream that ends cleanly before its done frame',
+      () => sse([['progress', { percent: 40 }]]),
+      'model download failed',
+    ],
   ])('rejects on %s', async (_n, handler, message) => {
     bridge.route('POST /api/models/download', handler());
     await expect(client.modelDownload('m', () => undefined)).rejects.toThrow(new Error(message));
@@ -340,7 +346,8 @@ describe('coding-run streams', () => {
       '/api/coding-runs/run%201/events?after=6',
       '/api/coding-runs/run%201/events?after=6',
     ]);
-    expect(timers.delays).toEqual([500, 1000, 2000, 4000, 5000, 5000]);
+    // Each connection that delivered frames starts the back-off over.
+    expect(timers.delays).toEqual([500, 1000, 500, 1000, 2000, 4000]);
   });
 
   it('retries a refused connection and stops for good when unsubscribed during the back-off', async () => {
@@ -519,4 +526,54 @@ describe('WebSocket subscription', () => {
 
 it('sseFrame writes multi-line data as several data lines', () => {
   expect(sseFrame('e', 'a\nb')).toBe('event: e\ndata: a\ndata: b\n\n');
+});
+
+describe('an abort while a plain body is still arriving', () => {
+  it.each([
+    [
+      'chat',
+      'POST /api/chat',
+      200,
+      (c: Client, s: AbortSignal) => c.chat({ messages: [], chatId: 'c' }, () => undefined, s),
+    ],
+    [
+      'model download',
+      'POST /api/models/download',
+      500,
+      (c: Client, s: AbortSignal) => c.modelDownload('m', () => undefined, s),
+    ],
+    [
+      'bug report',
+      'POST /api/bug-report',
+      200,
+      (c: Client, s: AbortSignal) => c.createBugReport({}, s),
+    ],
+    [
+      'runtime install',
+      'POST /api/ollama-runtime/install',
+      500,
+      (c: Client, s: AbortSignal) => c.installOllamaRuntime(() => undefined, s),
+    ],
+  ] as const)('%s is reported as the abort', async (_n, route, status, run) => {
+    let headersSent!: () => void;
+    const sent = new Promise<void>((r) => (headersSent = r));
+    bridge.route(route, (_q, res) => {
+      res.writeHead(status, { 'Content-Type': 'application/json' });
+      res.write('{"error": "partial');
+      headersSent();
+      // the rest never comes
+    });
+    const ctl = new AbortController();
+    const call = run(client, ctl.signal);
+    const outcome = call.then(
+      () => 'resolved',
+      (e: unknown) => e,
+    );
+    await sent;
+    await sleep(30);
+    ctl.abort();
+    const err = await outcome;
+    expect(err).toBeInstanceOf(Error);
+    expect((err as Error).name).toBe('AbortError');
+  });
 });

@@ -177,6 +177,7 @@ describe('applyChatEvent', () => {
       {},
       { kind: 'tool_attempt', toolCallId: 'zz', phase: 'clean_error', attempt: 1 },
     ],
+    ['an event of an unknown kind', {}, { kind: 'thinking', text: 'x' } as unknown as ChatEvent],
   ])('%s leaves the very turn', (_n, before, event) => {
     const turn = pending(before);
     expect(applyChatEvent(turn, event)).toBe(turn);

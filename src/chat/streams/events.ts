@@ -97,8 +97,10 @@ export function applyChatEvent(turn: ChatTurn, e: ChatEvent): ChatTurn {
     case 'error':
       return { ...turn, pending: false, error: e.err };
     default: {
+      // A kind from a newer bridge that slipped past the client changes nothing.
       const never: never = e;
-      return never;
+      void never;
+      return turn;
     }
   }
 }

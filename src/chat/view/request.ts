@@ -24,6 +24,8 @@ export interface SendGateInput {
   llmReady: boolean;
   attachments: readonly Attachment[];
   planPending: boolean;
+  /** A send, plan approval or invitation answer is under way. */
+  sendPending?: boolean;
   text: string;
 }
 
@@ -32,10 +34,12 @@ export function sendDisabledReason({
   llmReady,
   attachments,
   planPending,
+  sendPending = false,
   text,
 }: SendGateInput): string {
   if (!llmReady) return 'Configure your LLM provider in Settings to chat';
-  if (attachments.some((a) => a.ocrPending)) return 'Waiting for attachment text extraction…';
+  if (sendPending || attachments.some((a) => a.ocrPending))
+    return 'Waiting for attachment text extraction…';
   if (planPending) return 'Approve or cancel the proposed plan to continue';
   if (text.trim() === '' && attachments.length === 0) return 'Type a message';
   return '';
@@ -44,11 +48,31 @@ export function sendDisabledReason({
 export function userTurn(id: string, text: string, chips: readonly Attachment[]): ChatTurn {
   const turn: ChatTurn = { id, role: 'user', content: text };
   if (chips.length > 0) {
+    // `files` is what the transcript shows; `attachments` is what a regenerate sends again.
     turn.tools = [
-      { toolCallId: 'attach', toolName: 'attached', args: { files: chips.map((c) => c.name) } },
+      {
+        toolCallId: 'attach',
+        toolName: 'attached',
+        args: { files: chips.map((c) => c.name), attachments: chips.map(toChatAttachment) },
+      },
     ];
   }
   return turn;
+}
+
+/** The files a stored user turn was sent with; records without ids (older chats) give none. */
+export function sentAttachments(turn: ChatTurn): ChatAttachment[] {
+  const record = turn.tools?.find((t) => t.toolName === 'attached');
+  const list = record?.args?.attachments;
+  if (!Array.isArray(list)) return [];
+  const out: ChatAttachment[] = [];
+  for (const a of list as unknown[]) {
+    if (typeof a !== 'object' || a === null) continue;
+    const { id, name, text } = a as Record<string, unknown>;
+    if (typeof id !== 'string' || id === '' || typeof name !== 'string') continue;
+    out.push(typeof text === 'string' ? { id, name, text } : { id, name });
+  }
+  return out;
 }
 
 export function pendingAssistantTurn(id: string): ChatTurn {

@@ -8,6 +8,7 @@ import {
   historyFrom,
   regenerateCut,
   sendDisabledReason,
+  sentAttachments,
   userTurn,
   type RequestInput,
 } from './request';
@@ -152,14 +153,54 @@ describe('text history', () => {
     expect(regenerateCut(roles.map((role) => turn({ role })))).toBe(want);
   });
 
-  it('records the chip names on the user turn', () => {
-    expect(userTurn('t-1', '', [{ name: 'a.pdf' }, { name: 'b.png' }])).toEqual({
+  it('records the chip names on the user turn, and what was sent for a regenerate', () => {
+    const chips = [
+      { id: 'a1', name: 'a.pdf', text: 'A', size: 3, ocrPending: false },
+      { id: 'b1', name: 'b.png', mime: 'image/png' },
+    ];
+    const turn = userTurn('t-1', '', chips);
+    expect(turn).toMatchObject({
       id: 't-1',
       role: 'user',
       content: '',
       tools: [{ toolCallId: 'attach', toolName: 'attached', args: { files: ['a.pdf', 'b.png'] } }],
     });
+    const stored = JSON.parse(JSON.stringify(turn)) as ChatTurn;
+    expect(sentAttachments(stored)).toEqual([
+      { id: 'a1', name: 'a.pdf', text: 'A' },
+      { id: 'b1', name: 'b.png' },
+    ]);
     expect(userTurn('t-2', 'hi', [])).not.toHaveProperty('tools');
+  });
+
+  it.each([
+    ['no record', { id: 'u', role: 'user', content: 'x' }],
+    [
+      'a record of names only',
+      {
+        id: 'u',
+        role: 'user',
+        content: '',
+        tools: [{ toolCallId: 'attach', toolName: 'attached', args: { files: ['a'] } }],
+      },
+    ],
+    [
+      'entries of the wrong shape',
+      {
+        id: 'u',
+        role: 'user',
+        content: '',
+        tools: [
+          {
+            toolCallId: 'attach',
+            toolName: 'attached',
+            args: { attachments: [null, 'a', { name: 'n' }, { id: 7, name: 'n' }] },
+          },
+        ],
+      },
+    ],
+  ])('a stored turn with %s was sent without files', (_n, turn) => {
+    expect(sentAttachments(turn as ChatTurn)).toEqual([]);
   });
 });
 
