@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/commands/args.h"
 #include "platform/app.h"
 #include "platform/image.h"
 #include "platform/keychain.h"
@@ -57,7 +58,7 @@ void handle_hotkey(platform::App& app, const platform::ShortcutEvent& event);
 // The command bodies (arguments already read where a command takes any).
 platform::CommandOutcome get_capture_frame(platform::App& app, CaptureEnv& env);
 platform::CommandOutcome crop_captured_region(platform::App& app, CaptureEnv& env,
-                                              const struct ScreenRect& rect);
+                                              const ScreenRect& rect);
 platform::CommandOutcome set_overlay_enabled(platform::App& app, platform::Keychain& keychain,
                                              bool enabled);
 
