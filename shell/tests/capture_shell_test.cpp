@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "fixtures/shell_run.h"
 #include "fixtures/support.h"
 #include "lib/sidecar/shutdown.h"
 #include "platform/process_tools.h"
@@ -78,43 +79,13 @@ class Xvfb {
   std::string m_display;
 };
 
-// The shell under test, its output gathered, its standard input the probe's.
-class ProbeShell {
+// The probe shell: scripts go to a window's page, its reports come back.
+class ProbeShell : public testing::ShellRun {
  public:
-  explicit ProbeShell(const fs::path& dir) : m_dir(dir) {
-    fs::copy_file(TOVI_PROBE_SHELL, dir / "tovi-shell");
-    fs::copy_file(testing::fake_bridge_path(), dir / "tovi");
-    fs::create_directories(dir / "home");
-    ::setenv("HOME", (dir / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir / "home" / "data").c_str(), 1);
-    ::setenv("FAKE_BRIDGE_MODE", "demo", 1);
-    auto s = platform::make_sidecar_spawner()->spawn("/usr/bin/setsid",
-                                                     {(dir / "tovi-shell").string()});
-    ::unsetenv("FAKE_BRIDGE_MODE");
-    EXPECT_TRUE(s.ok());
-    m_child = std::move(s.value().child);
-    m_reader = std::thread([this, events = s.value().events] {
-      while (auto e = events->next()) {
-        std::lock_guard lock(m_mutex);
-        m_output += e->bytes;
-      }
-    });
-  }
-  ~ProbeShell() {
-    ::kill(-m_child->pid(), SIGKILL);
-    m_reader.join();
-  }
-  int pid() const { return m_child->pid(); }
-  std::string output() const {
-    std::lock_guard lock(m_mutex);
-    return m_output;
-  }
-  std::string log() const {
-    return testing::read_file(m_dir / "home" / "data" / "dev.tovi.desktop" / "logs" / "tovi.log");
-  }
+  ProbeShell() : ShellRun(TOVI_PROBE_SHELL, {{"FAKE_BRIDGE_MODE", "demo"}}) {}
   // Runs a script in a window's page.
   void eval(const std::string& label, const std::string& script) {
-    ASSERT_TRUE(m_child->write_stdin(label + "\t" + script + "\n").ok());
+    ASSERT_TRUE(write_stdin(label + "\t" + script + "\n").ok());
   }
   // The value of the page's last report `tag` (its JSON text), once it came.
   std::string report(const std::string& label, const std::string& tag,
@@ -137,13 +108,6 @@ class ProbeShell {
         limit);
     return value;
   }
-
- private:
-  fs::path m_dir;
-  std::unique_ptr<platform::SidecarChild> m_child;
-  std::thread m_reader;
-  mutable std::mutex m_mutex;
-  std::string m_output;
 };
 
 // One solid window per monitor, under everything the shell shows.
@@ -203,16 +167,20 @@ class CaptureShellPort7878 : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs session.sh (Xvfb, D-Bus)";
     ASSERT_TRUE(testing::eventually([] { return !port_is_listening(); }, 30s)) << "7878 is busy";
     ASSERT_FALSE(m_x.display().empty()) << "Xvfb did not start";
+    m_outer_display = std::getenv("DISPLAY");
     ::setenv("DISPLAY", m_x.display().c_str(), 1);
     for (auto [name, geometry] : {std::pair{"LEFT", "960/254x1080/286+0+0"},
                                   std::pair{"RIGHT", "960/254x1080/286+960+0"}}) {
       ASSERT_TRUE(tools->run_wait("xrandr", {"--setmonitor", name, geometry, "none"}).ok());
     }
   }
+  void TearDown() override {
+    if (!m_outer_display.empty()) ::setenv("DISPLAY", m_outer_display.c_str(), 1);
+  }
   void run(const std::vector<std::string>& args) { ASSERT_TRUE(tools->run_wait("xdotool", args).ok()); }
 
   Xvfb m_x;
-  testing::TempDir m_dir;
+  std::string m_outer_display;
   std::unique_ptr<platform::ProcessTools> tools = platform::make_process_tools();
 };
 
@@ -227,7 +195,7 @@ TEST_F(CaptureShellPort7878, HotkeyPickerCropLandsInTheComposerAndSwitchingOffRe
   Halves halves;
   ASSERT_NE(halves.display(), nullptr);
   ASSERT_EQ(halves.pixel(100, 100), 0xff0000ul);
-  ProbeShell shell(m_dir.path());
+  ProbeShell shell;
   ASSERT_TRUE(testing::eventually(
       [&] {
         return shell.output().find("page loaded tovi://localhost/index.html?demo=1") !=
