@@ -120,3 +120,144 @@ describe.each(VIEWPORTS)('popovers at $width×$height', (viewport) => {
     await page.close();
   });
 });
+
+const composer = (p: Page) => p.getByRole('textbox', { name: 'Message the assistant' });
+const inWindow = (b: Box, vp: { width: number; height: number }) =>
+  b.top >= 0 && b.left >= 0 && b.bottom <= vp.height + 0.5 && b.right <= vp.width + 0.5;
+
+describe('the document never scrolls', () => {
+  it('in a chat of 20 turns, a wheel over any part of the frame leaves the page at 0', async () => {
+    const viewport = VIEWPORTS[0];
+    const page = await openDemo(viewport);
+    const items = page.locator('[aria-label="Chat transcript"] > *');
+    for (let i = 1; i <= 10; i++) {
+      await composer(page).fill(`Question ${i}: which company codes are there?`);
+      await composer(page).press('Enter');
+      await expect.poll(() => items.count(), { timeout: 15_000 }).toBeGreaterThanOrEqual(2 * i);
+      await page.getByRole('button', { name: 'Send' }).waitFor({ timeout: 15_000 });
+    }
+    const doc = () =>
+      page.evaluate(() => ({
+        scrollHeight: document.documentElement.scrollHeight,
+        top: document.scrollingElement?.scrollTop ?? -1,
+      }));
+    expect(await doc()).toEqual({ scrollHeight: viewport.height, top: 0 });
+    const parts = {
+      'side navigation': page.getByRole('navigation', { name: 'Main' }),
+      transcript: page.getByRole('list', { name: 'Chat transcript' }),
+      composer: composer(page),
+      'top bar': page.locator('.topbar'),
+    };
+    for (const [name, loc] of Object.entries(parts)) {
+      const b = await box(loc);
+      await page.mouse.move(b.left + b.width / 2, b.top + Math.min(b.height / 2, 40));
+      await page.mouse.wheel(0, 3000);
+      await page.waitForTimeout(150);
+      expect({ name, ...(await doc()) }).toEqual({
+        name,
+        scrollHeight: viewport.height,
+        top: 0,
+      });
+    }
+    await page.close();
+  });
+});
+
+describe.each(VIEWPORTS)('panels in view at $width×$height', (viewport) => {
+  it('expanded session notes lie inside the window and leave the chat head in place', async () => {
+    const page = await openDemo(viewport);
+    const head = page.locator('.chat-head');
+    const headBefore = await box(head);
+    const notes = page.getByRole('region', { name: 'session notes' });
+    await notes.getByRole('button', { name: /^Session notes \(\d+\)/ }).click();
+    const first = notes.locator('.notes-panel__row').first();
+    await first.waitFor();
+    await first.click();
+    await notes.getByRole('button', { name: 'Close note' }).waitFor();
+    await expect.poll(async () => inWindow(await box(notes), viewport)).toBe(true);
+    expect(inWindow(await box(notes.getByRole('button', { name: 'Close note' })), viewport)).toBe(
+      true,
+    );
+    expect((await box(head)).top).toBeCloseTo(headBefore.top, 0);
+    expect(
+      await page.evaluate(() => document.getElementById('main-view')?.scrollTop ?? -1),
+    ).toBe(0);
+    await page.close();
+  });
+
+  it('the report pane keeps its minimum width and its head inside the window', async () => {
+    const page = await openDemo(viewport);
+    const chat = page.locator('nav button[title="Fit-Gap — DEV vs QA"]');
+    await chat.click();
+    const pane = page.getByRole('complementary', { name: 'HTML preview' });
+    await pane.waitFor();
+    const p = await box(pane);
+    expect(p.width).toBeGreaterThanOrEqual(360);
+    expect(inWindow(p, viewport)).toBe(true);
+    const controls = await pane.locator('.preview-panel__bar button').all();
+    expect(controls.length).toBeGreaterThanOrEqual(3);
+    for (const c of controls) {
+      const name = await c.getAttribute('aria-label') ?? (await c.textContent());
+      expect({ name, inside: inWindow(await box(c), viewport) }).toEqual({ name, inside: true });
+    }
+    expect(inWindow(await box(page.locator('.chat-view__main')), viewport)).toBe(true);
+    await page.close();
+  });
+
+  it('the report frame is as tall as the whole report document', async () => {
+    const page = await openDemo(viewport);
+    await page.locator('nav button[title="Fit-Gap — DEV vs QA"]').click();
+    const iframe = page.getByRole('complementary', { name: 'HTML preview' }).locator('iframe');
+    await iframe.waitFor();
+    const frame = await (await iframe.elementHandle())!.contentFrame();
+    await frame!.waitForLoadState();
+    // Inside the frame nothing is left below its bottom edge: the last line shows.
+    await expect
+      .poll(() =>
+        frame!.evaluate(() => {
+          const last = document.body.lastElementChild?.getBoundingClientRect().bottom ?? 0;
+          const margin = parseFloat(getComputedStyle(document.body).marginBottom) || 0;
+          return {
+            hiddenBelow: document.documentElement.scrollHeight - window.innerHeight,
+            lastLineCut: Math.ceil(last + margin) > window.innerHeight,
+          };
+        }),
+      )
+      .toEqual({ hiddenBelow: 0, lastLineCut: false });
+    await page.close();
+  });
+});
+
+describe.each(VIEWPORTS)('flow page at $width×$height', (viewport) => {
+  it('brings a trial run’s result into view and focus, and says why a foreign chat cannot open', async () => {
+    const page = await openDemo(viewport);
+    await page
+      .getByRole('navigation', { name: 'Main' })
+      .getByRole('button', { name: 'Flow' })
+      .click();
+    await page.getByRole('button', { name: '+ New Flow' }).click();
+    await page.getByRole('region', { name: 'Flow canvas surface' }).waitFor();
+    expect(await page.locator('h1').allTextContents()).toEqual(['Flow']);
+    await page.getByRole('button', { name: 'Run', exact: true }).click();
+    const result = page.getByRole('region', { name: 'Run result' }).filter({
+      has: page.getByRole('button', { name: 'Close result' }),
+    });
+    await result.waitFor();
+    const detail = page.locator('.flow-page__detail');
+    await expect
+      .poll(async () => {
+        const r = await box(result);
+        const d = await box(detail);
+        return { top: r.top >= d.top - 1 && r.top < d.bottom - 40, inWindow: r.top < viewport.height };
+      })
+      .toEqual({ top: true, inWindow: true });
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
+      .toBe('Run result');
+
+    await result.getByRole('button', { name: 'Open in chat' }).click();
+    await page.getByText('The chat of this run is not in the current workspace.').waitFor();
+    expect(await page.locator('.app').getAttribute('data-view')).toBe('flow');
+    await page.close();
+  });
+});

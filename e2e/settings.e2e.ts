@@ -86,7 +86,10 @@ describe('settings in the demo', () => {
     const key = page.getByLabel(/^API key/);
     const masked = await key.inputValue();
     expect(masked).toContain('•');
-    await page.getByText('API key (saved — re-type to replace)').waitFor();
+    await page
+      .locator('[data-section="providers"]')
+      .getByText('API key (saved — re-type to replace)')
+      .waitFor();
     await page.getByRole('button', { name: 'Save changes' }).click();
     await saveBar(page).getByText('All changes saved').waitFor();
     // Leave the settings and come back: the page loads the bridge's document again.
@@ -122,7 +125,9 @@ describe('settings in the demo', () => {
     await expect(connectedOrError(page)).resolves.toBe('Connected');
 
     await page.getByRole('button', { name: 'select QA for connection' }).click();
-    await expect(page.getByLabel('Authentication').inputValue()).resolves.toBe('spnego');
+    await expect(
+      page.locator('[data-section="sap"]').getByLabel('Authentication').inputValue(),
+    ).resolves.toBe('spnego');
     await page.getByLabel('Username').fill('TESTUSER');
     await connectButton(page).click();
     await expect(connectedOrError(page)).resolves.toBe('Connected');
@@ -186,7 +191,7 @@ describe('settings in the demo', () => {
     await section(page, 'Updates').click();
     await page.getByRole('heading', { name: 'Updates' }).waitFor();
     await page.getByRole('button', { name: 'Check for updates' }).click();
-    await page.getByText('Version 0.0.0-demo is available.').waitFor();
+    await page.locator('.updates-card').getByText('Version 0.0.0-demo is available.').waitFor();
     await page.close();
   });
 });

@@ -176,6 +176,16 @@ describe('boot', () => {
     expect(stub.fns.subscribe).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    ['the readiness probe', 'probeReadiness'],
+    ['the settings', 'getSettings'],
+  ] as const)('shows the chats while %s hangs', async (_n, hung) => {
+    const stub = stubClient({ [hung]: () => new Promise(() => {}) });
+    await boot(stub);
+    expect(screen.getByRole('heading', { name: 'chat view chat-1' })).toBeInTheDocument();
+    expect(screen.getByRole('navigation', { name: 'Main' })).toHaveTextContent('Pricing review');
+  });
+
   it('retries a bridge that is not up yet, then boots', async () => {
     let calls = 0;
     const stub = stubClient({
@@ -259,19 +269,36 @@ describe('chat tree persistence', () => {
     });
   });
 
-  it('a failed save is ignored and later changes are still saved', async () => {
-    const stub = stubClient({ saveChats: () => Promise.reject(new Error('save chats: 500')) });
+  it('a failed save is tried again with the newest tree, and repeated failures raise a lasting notice', async () => {
+    let fail = true;
+    const stub = stubClient({
+      saveChats: async () => {
+        if (fail) throw new Error('save chats: 500');
+      },
+    });
     await boot(stub);
     act(() => chatProps.current?.setActiveAgents(['fit-gap-analyst']));
     await act(async () => {
       await vi.advanceTimersByTimeAsync(400);
     });
-    act(() => chatProps.current?.setActiveAgents([]));
+    expect(stub.fns.saveChats).toHaveBeenCalledTimes(1);
+    act(() => chatProps.current?.setActiveAgents(['fit-gap-analyst', 'auditor']));
+    // The retries (1 s, then 2 s) carry the newest tree; the third failure is told.
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(400);
+      await vi.advanceTimersByTimeAsync(3000);
     });
-    expect(stub.fns.saveChats).toHaveBeenCalledTimes(2);
-    expect(screen.queryByText(/save chats/)).toBeNull();
+    expect(stub.fns.saveChats).toHaveBeenCalledTimes(3);
+    const last = stub.fns.saveChats!.mock.calls[2]![0] as ChatTree;
+    expect(last.workspaces[0]!.chats[0]!.agentIds).toEqual(['fit-gap-analyst', 'auditor']);
+    const notice = screen.getByText(/not being saved/).closest('[role="alert"]')!;
+    expect(notice).toHaveTextContent('Changes to your chats are not being saved.');
+    expect(notice).toHaveTextContent('save chats: 500');
+    fail = false;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(4000);
+    });
+    expect(stub.fns.saveChats).toHaveBeenCalledTimes(4);
+    expect(screen.queryByText(/not being saved/)).toBeNull();
   });
 
   it('never saves after a failed load; the history on the bridge stays untouched until a load succeeds', async () => {
@@ -493,6 +520,28 @@ describe('status and events', () => {
       'aria-pressed',
       'true',
     );
+  });
+
+  it('a coding run handed up by the chat opens the run-log drawer on that run', async () => {
+    // The drawer loads on first use: real timers let the import settle.
+    vi.useRealTimers();
+    const stub = stubClient({
+      listCodingRuns: async () => [],
+      getCodingRun: async () => ({ runId: 'run-7', phase: 'planning', status: 'active' }),
+      streamCodingRunEvents: () => () => {},
+      streamCodingRun: () => () => {},
+    });
+    render(<App client={stub.client} flags={FLAGS} devBuild={false} />);
+    await screen.findByRole('heading', { name: 'chat view chat-1' });
+    expect(screen.queryByRole('dialog', { name: 'Run log' })).toBeNull();
+    act(() =>
+      chatProps.current?.onCodingRunActive?.({ runId: 'run-7' } as Parameters<
+        NonNullable<ChatViewProps['onCodingRunActive']>
+      >[0]),
+    );
+    const drawer = await screen.findByRole('dialog', { name: 'Run log' });
+    expect(within(drawer).getByRole('heading', { name: 'Run run-7' })).toBeInTheDocument();
+    expect(await within(drawer).findByText('planning')).toBeInTheDocument();
   });
 
   it('the debug parameter opens the console at start, whatever the settings say', async () => {

@@ -1,4 +1,13 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
+import {
+  lazy,
+  Suspense,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type SetStateAction,
+} from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -18,9 +27,9 @@ import {
   WorkspacePanel,
 } from './chat';
 import { repairChatTree, seedChatTree } from './chatTree';
-import type { StartupData } from './frame/boot';
-import { frameVisible } from './frame/boot';
+import { frameVisible, type Loaded } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
+import { ChatSaveNotice } from './frame/ChatSaveNotice';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
 import { ViewPlaceholder } from './frame/placeholders';
@@ -40,9 +49,32 @@ import {
   useToast,
   type CommandItem,
 } from './kit';
+import { initDebugLogger } from './diagnostics';
 import { FlowPage, raiseFlowNotification } from './flow';
 import { SettingsView, type SettingsSection } from './settings';
+import { UpdateBanner } from './UpdateBanner';
 import { useUpdater } from './useUpdater';
+
+// Views of knowledge, projects, dashboards, coding runs and the developer tools load on first use.
+const MindView = lazy(() => import('./knowledge/MindView').then((m) => ({ default: m.MindView })));
+const ProjectsView = lazy(() =>
+  import('./knowledge/ProjectsView').then((m) => ({ default: m.ProjectsView })),
+);
+const DashboardsView = lazy(() =>
+  import('./knowledge/DashboardsView').then((m) => ({ default: m.DashboardsView })),
+);
+const CodingRunView = lazy(() =>
+  import('./coding/CodingRunView').then((m) => ({ default: m.CodingRunView })),
+);
+const RunLogDrawer = lazy(() =>
+  import('./coding/RunLogDrawer').then((m) => ({ default: m.RunLogDrawer })),
+);
+const DeveloperView = lazy(() =>
+  import('./diagnostics/DeveloperView').then((m) => ({ default: m.DeveloperView })),
+);
+const DebugConsole = lazy(() =>
+  import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
+);
 
 export interface AppProps {
   /** The page's one client, made by the web entry. */
@@ -62,6 +94,9 @@ export default function App(props: AppProps) {
     </ToastProvider>
   );
 }
+
+/** The project the `coding-run` page parameter starts a run for. */
+const DEMO_CODING_PROJECT = 'proj-demo';
 
 const nowIso = () => new Date().toISOString();
 const NO_IDS: string[] = [];
@@ -128,18 +163,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [saver, setChatTree],
   );
 
-  const onLoaded = useCallback(
-    (data: StartupData, initial: boolean) => {
-      if (data.settings.ok) setSettings(data.settings.value);
-      else
-        toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
-      if (data.chats.ok) {
-        // A tree edited while the reload ran is newer than the answer: keep it.
-        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(data.chats.value);
-      } else if (!saver.isLoaded) setChatsError(data.chats.message);
-      else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
+  const onSettings = useCallback(
+    (settings: Loaded<FileSettings>) => {
+      if (settings.ok) setSettings(settings.value);
+      else toast.push({ variant: 'error', text: `failed to load settings: ${settings.message}` });
     },
-    [acceptChats, saver, setSettings, toast],
+    [setSettings, toast],
+  );
+
+  const onChats = useCallback(
+    (chats: Loaded<ChatTree>, initial: boolean) => {
+      if (chats.ok) {
+        // A tree edited while the reload ran is newer than the answer: keep it.
+        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(chats.value);
+      } else if (!saver.isLoaded) setChatsError(chats.message);
+      else toast.push({ variant: 'warn', text: `failed to reload chats: ${chats.message}` });
+    },
+    [acceptChats, saver, toast],
   );
 
   const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
@@ -156,7 +196,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   const startup = useStartup(client, {
-    onLoaded,
+    onSettings,
+    onChats,
     onFrame,
     onReloadFailed: (message) => toast.push({ variant: 'error', text: message }),
     onLogError: (entry) => toast.push({ variant: 'error', text: entry.msg, durationMs: 0 }),
@@ -203,6 +244,14 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     if (prevDevMode.current === false && settingsDevMode === true) setConsoleOpen(true);
     if (settingsDevMode !== undefined) prevDevMode.current = settingsDevMode;
   }, [settingsDevMode]);
+
+  // Front-end log capture runs while developer mode is on.
+  useEffect(() => {
+    if (!developerMode) return;
+    const logger = initDebugLogger({ client });
+    logger.setEnabled(true);
+    return () => logger.stop();
+  }, [client, developerMode]);
 
   const setView = useCallback((next: View) => {
     // Opening the settings without a target starts at the providers.
@@ -312,11 +361,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const onOpenChat = useCallback(
     (chatId: string) => {
       const t = chatTreeRef.current;
-      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) return;
+      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) {
+        // A press that does nothing would look broken: say why instead.
+        toast.push({ variant: 'info', text: 'The chat of this run is not in the current workspace.' });
+        return;
+      }
       setChatTree((cur) => (cur ? ops.selectChat(cur, chatId) : cur));
       setViewState('chat');
     },
-    [setChatTree],
+    [setChatTree, toast],
   );
 
   // Catalogues: they edit the active chat's attachment lists.
@@ -375,7 +428,6 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const turnCount = (active?.turns ?? []).filter(
     (t) => t.role === 'assistant' && !t.pending,
   ).length;
-  void codingRunId; // MOUNT POINT (coding): run-log drawer opened on this run
 
   const updater = useUpdater();
 
@@ -414,7 +466,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  if (phase.status === 'failed') return <BootFailure message={phase.message} onRetry={retry} />;
+  if (phase.status === 'failed')
+    return <BootFailure message={phase.message} noBridge={phase.noBridge} onRetry={retry} />;
   if (!frameVisible(phase)) return <Splash />;
 
   const chatsReady = chatTree !== null;
@@ -438,11 +491,16 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       case 'agents':
         return <ViewPlaceholder view="agents" {...agentsProps} />; // MOUNT POINT: AgentsView
       case 'mind':
-        return <ViewPlaceholder view="mind" />; // MOUNT POINT: mind view
+        return <MindView client={client} settings={settings} />;
       case 'projects':
-        return <ViewPlaceholder view="projects" />; // MOUNT POINT: projects view
+        return (
+          <ProjectsView
+            client={client}
+            onCodingRunActive={(run) => run.runId && onCodingRunActive(run.runId)}
+          />
+        );
       case 'dashboards':
-        return <ViewPlaceholder view="dashboards" />; // MOUNT POINT: dashboards view
+        return <DashboardsView client={client} theme={settings?.ui?.theme} />;
       case 'flow':
         return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
       case 'connectors':
@@ -459,9 +517,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         );
       case 'dev':
-        return <ViewPlaceholder view="dev" />; // MOUNT POINT: developer cockpit
+        return <DeveloperView client={client} scopes={persona?.scopes} />;
       case 'coding-run':
-        return <ViewPlaceholder view="coding-run" />; // MOUNT POINT: coding-run view
+        return (
+          <CodingRunView
+            client={client}
+            startProjectId={flags.codingRun ? DEMO_CODING_PROJECT : undefined}
+            onOpenLog={onCodingRunActive}
+          />
+        );
       default: {
         const never: never = v;
         return never;
@@ -474,53 +538,79 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       <a className="skip-link" href="#main-view">
         Skip to content
       </a>
-      <TopBar
-        title={VIEW_LABELS[view]}
-        onOpenCommands={() => setCommandsOpen(true)}
-        onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
-        consoleOpen={consoleOpen}
-        status={
-          <StatusControls
-            engine={engine}
-            readiness={readiness}
-            persona={persona}
-            onProbe={probe}
-            onOpenSettings={onOpenSettings}
-          />
-        }
-      />
+      <ErrorBoundary label="Top bar">
+        <TopBar
+          title={VIEW_LABELS[view]}
+          onOpenCommands={() => setCommandsOpen(true)}
+          onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
+          consoleOpen={consoleOpen}
+          status={
+            <ErrorBoundary label="Status controls">
+              <StatusControls
+                engine={engine}
+                readiness={readiness}
+                persona={persona}
+                onProbe={probe}
+                onOpenSettings={onOpenSettings}
+              />
+            </ErrorBoundary>
+          }
+        />
+      </ErrorBoundary>
+      <ChatSaveNotice saver={saver} />
       {bridgeGone && (
         <div className="banner banner--alert" role="alert">
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
+      <UpdateBanner updater={updater} />
       <div className="app__body">
-        <SideNav
-          view={view}
-          onSelect={setView}
-          developerMode={developerMode}
-          version={version}
-          workspaces={
-            chatTree && activeWs ? (
-              <WorkspacePanel
-                tree={chatTree}
-                activeWorkspaceId={activeWs.id}
-                activeChatId={activeChatId}
-                {...workspaceHandlers}
-                isChatStreaming={streams.busy}
-                hasChatNewActivity={streams.hasNewActivity}
-                onChatSeen={streams.markSeen}
-              />
-            ) : undefined
-          }
-        />
+        <ErrorBoundary label="Side navigation">
+          <SideNav
+            view={view}
+            onSelect={setView}
+            developerMode={developerMode}
+            version={version}
+            workspaces={
+              chatTree && activeWs ? (
+                <ErrorBoundary label="Workspaces">
+                  <WorkspacePanel
+                    tree={chatTree}
+                    activeWorkspaceId={activeWs.id}
+                    activeChatId={activeChatId}
+                    {...workspaceHandlers}
+                    isChatStreaming={streams.busy}
+                    hasChatNewActivity={streams.hasNewActivity}
+                    onChatSeen={streams.markSeen}
+                  />
+                </ErrorBoundary>
+              ) : undefined
+            }
+          />
+        </ErrorBoundary>
         <main id="main-view" className="app__main" tabIndex={-1}>
-          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
-            {renderView(view)}
+          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={`${view}:${activeChatId}`}>
+            <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
+              {renderView(view)}
+            </Suspense>
           </ErrorBoundary>
         </main>
       </div>
-      {developerMode && consoleOpen && null /* MOUNT POINT (diagnostics): debug console */}
+      {developerMode && consoleOpen && (
+        <Suspense fallback={null}>
+          <DebugConsole client={client} onClose={() => setConsoleOpen(false)} />
+        </Suspense>
+      )}
+      {codingRunId !== null && (
+        <Suspense fallback={null}>
+          <RunLogDrawer
+            client={client}
+            runId={codingRunId}
+            onSelectRun={setCodingRunId}
+            onClose={() => setCodingRunId(null)}
+          />
+        </Suspense>
+      )}
       <CommandMenu open={commandsOpen} onClose={() => setCommandsOpen(false)} commands={commands} />
     </div>
   );

@@ -12,6 +12,9 @@ const CHOOSABLE_ENGINE_STATES: readonly EngineState[] = [
   'stopped',
 ];
 
+// Slow enough to watch a model download's progress and cancel it.
+export const DEMO_MODEL_PACE_MS = 700;
+
 export const DEMO_PKCS11_MODULE = '/Library/OpenSC/lib/opensc-pkcs11.so';
 
 function engineFrom(value: string | null): EngineState {
@@ -27,6 +30,7 @@ export function createDemoClient(params: URLSearchParams): Client {
   const options: FakeBridgeOptions = {
     ...buildDemoOverrides(),
     chatPaced: true,
+    modelPaceMs: DEMO_MODEL_PACE_MS,
     engineState: engineFrom(params.get('engine')),
     pkcs11Module: DEMO_PKCS11_MODULE,
     pkcs11ModuleSource: 'opensc',

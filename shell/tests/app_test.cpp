@@ -167,13 +167,79 @@ TEST(AppRun, RestartEndsTheLoopThenRelaunches) {
   EXPECT_TRUE(app->relaunched());
 }
 
-TEST(PageScripts, BridgeObjectCarriesThePageSecretAndLinksAreIntercepted) {
+TEST(PageScripts, OnlyTheRelayCarriesTheSecretAndLinksAreIntercepted) {
   auto app = real_app();
-  std::string scripts = app->page_scripts("0123abcd");
-  EXPECT_NE(scripts.find("\"0123abcd\""), std::string::npos);
-  EXPECT_NE(scripts.find("window.top !== window"), std::string::npos);
-  EXPECT_NE(scripts.find("__TOVI_NATIVE__"), std::string::npos);
-  EXPECT_NE(scripts.find(plugins::kBlankLinkScript), std::string::npos);
+  std::string page = app->page_scripts();
+  EXPECT_NE(page.find("window.top !== window"), std::string::npos);
+  EXPECT_NE(page.find("__TOVI_NATIVE__"), std::string::npos);
+  EXPECT_NE(page.find(plugins::kBlankLinkScript), std::string::npos);
+  EXPECT_EQ(page.find("secret"), std::string::npos) << "page scripts never see the secret";
+  std::string relay = platform::relay_script("0123abcd");
+  EXPECT_NE(relay.find("\"0123abcd\""), std::string::npos);
+  EXPECT_NE(relay.find("window.top !== window"), std::string::npos);
+}
+
+// Nested arrays `depth` deep around a number.
+std::string nested(std::size_t depth) {
+  return "{\"message\":\"m\",\"level\":3,\"keyValues\":{\"k\":" + std::string(depth - 2, '[') +
+         "1" + std::string(depth - 2, ']') + "}}";
+}
+
+TEST(PageMessages, SizeAndDepthAreCappedBeforeAnyHandlerRuns) {
+  int handled = 0;
+  AppHooks hooks;
+  hooks.commands = [&](App&, const platform::Invocation&) {
+    ++handled;
+    return CommandOutcome::resolve();
+  };
+  auto app = real_app(std::move(hooks));
+  app->start();
+  struct Row {
+    const char* what;
+    std::string args;
+    bool resolved;
+    const char* message_part;
+  };
+  const std::vector<Row> rows = {
+      {"at the depth limit", nested(platform::kMaxPageMessageDepth), true, ""},
+      {"one level deeper", nested(platform::kMaxPageMessageDepth + 1), false, "nested deeper than"},
+      {"far deeper than any stack", nested(50000), false, "nested deeper than"},
+      {"larger than the cap",
+       "{\"message\":\"" + std::string(platform::kMaxPageMessageBytes, 'x') + "\",\"level\":3}",
+       false, "too large"},
+      {"not JSON", "{\"message\":", false, "not JSON"},
+      {"not an object", "[1]", false, "invalid args for command plugin:log|log"},
+  };
+  for (const auto& row : rows) {
+    CommandOutcome out = app->page_call_text("main", "plugin:log|log", row.args);
+    EXPECT_EQ(out.kind() == CommandOutcome::Kind::kResolved, row.resolved) << row.what;
+    EXPECT_NE(out.message().find(row.message_part), std::string::npos)
+        << row.what << ": " << out.message();
+  }
+  // The app's own commands stand behind the same guard.
+  EXPECT_EQ(app->page_call_text("main", "restart_app", nested(100)).kind(),
+            CommandOutcome::Kind::kRejected);
+  EXPECT_EQ(handled, 0);
+}
+
+TEST(PageMessages, ALoadThatNeverCommitsKeepsThePageItsNativeAccess) {
+  auto app = real_app();
+  app->start();
+  auto* main = app->fake_window("main");
+  const std::string url = main->url();
+  ASSERT_EQ(app->page_call("main", "plugin:event|listen", {{"event", "ping"}}).kind(),
+            CommandOutcome::Kind::kResolved);
+  // A 204, a download or a refused data: URL starts a load that never commits;
+  // meanwhile the view reports that load's URL, which must not decide the check.
+  main->start_uncommitted_load("data:text/html,refused");
+  EXPECT_EQ(app->page_call("main", "plugin:app|version").value(), "0.3.4")
+      << "judged by the committed page " << url;
+  EXPECT_TRUE(app->has_listener("main", "ping"));
+  // Once a new document commits, the old one's secret and listeners are gone.
+  main->page_navigated("https://example.com/");
+  EXPECT_FALSE(app->has_listener("main", "ping"));
+  EXPECT_EQ(app->frame_call("main", "plugin:app|version", {}, main->previous_secret()).message(),
+            "native calls are accepted only from the top frame of a shell page");
 }
 
 }  // namespace

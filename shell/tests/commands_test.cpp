@@ -126,6 +126,64 @@ TEST_F(Commands, EmptyKeyCannotBeWrittenOrDeleted) {
   }
 }
 
+// The store is reached with short, printable keys and small values only; a
+// refused call changes nothing and logs a long key cut short.
+TEST_F(Commands, OversizeAndControlCharacterKeysNeverReachTheStore) {
+  keychain.put("tovi", "update-token", "kept");
+  keychain.put("tovi", "", "under the empty account");
+  const std::string long_key(32u << 20, 'k');
+  const std::string cut = std::string(kLoggedKeyBytes, 'k') + "...(33554432 bytes)";
+  const std::string too_long = "preference key too long: 33554432 bytes (at most 128)";
+  const std::string control = "preference key holds a control character";
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string value;
+    std::string refusal;
+    std::string logged_key;
+  };
+  const Case cases[] = {
+      {"a 32 MiB key", long_key, "v", too_long, cut},
+      {"one byte over the key cap", std::string(kMaxPrefKeyBytes + 1, 'a'), "v",
+       "preference key too long: 129 bytes (at most 128)",
+       std::string(kLoggedKeyBytes, 'a') + "...(129 bytes)"},
+      {"NUL aliasing update-token", std::string("update-token\0x", 14), "v", control,
+       "update-token\\x00x"},
+      {"a lone NUL", std::string("\0", 1), "v", control, "\\x00"},
+      {"a line feed", "a\nb", "v", control, "a\\nb"},
+      {"DEL", "a\x7F", "v", control, "a\\x7f"},
+      {"a C1 control", "a\xC2\x85", "v", control, "a\\u{85}"},
+      {"a value over the cap", "k", std::string(kMaxPrefValueBytes + 1, 'v'),
+       "preference value too long: 16385 bytes (at most 16384)", "k"},
+  };
+  for (const auto& c : cases) {
+    log::ScopedCapture each;
+    auto set = call("update_pref_set", {{"key", c.key}, {"value", c.value}});
+    EXPECT_EQ(set.kind(), Kind::kRejected) << c.what;
+    EXPECT_EQ(set.message(), c.refusal) << c.what;
+    auto records = each.records();
+    ASSERT_EQ(records.size(), 1u) << c.what;
+    EXPECT_EQ(records[0].message, "update pref write failed component=updater op=pref_set key=" +
+                                      c.logged_key + " err=" + c.refusal)
+        << c.what;
+    if (c.value.size() > 1) continue;  // the key itself is fine
+    auto del = call("update_pref_delete", {{"key", c.key}});
+    EXPECT_EQ(del.message(), c.refusal) << c.what;
+    auto get = call("update_pref_get", {{"key", c.key}});
+    EXPECT_EQ(get.kind(), Kind::kResolved) << c.what;
+    EXPECT_EQ(get.value(), nullptr) << c.what;
+    EXPECT_LT(each.records().back().message.size(), 200u) << c.what;
+  }
+  EXPECT_EQ(keychain.peek("tovi", "update-token"), "kept");
+  EXPECT_EQ(keychain.peek("tovi", ""), "under the empty account");
+  EXPECT_FALSE(keychain.peek("tovi", "k"));
+  // At the caps the store is reached.
+  EXPECT_EQ(call("update_pref_set", {{"key", std::string(kMaxPrefKeyBytes, 'a')},
+                                     {"value", std::string(kMaxPrefValueBytes, 'v')}})
+                .kind(),
+            Kind::kResolved);
+}
+
 TEST_F(Commands, StoreFailuresRejectWithTheStoreText) {
   const std::string text =
       "Couldn't access platform secure storage: org.freedesktop.secrets was not provided";

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/commands/update_prefs.h"
 #include "platform/keychain.h"
 #include "platform/sidecar.h"
 
@@ -58,6 +60,29 @@ TEST(KeychainLibsecret, EmptyAndNonUtf8ValuesComeBackAsStored) {
   EXPECT_EQ(kc->get("tovi", b).value, std::string("\xFF\x00z", 3));
   (void)kc->remove("tovi", a);
   (void)kc->remove("tovi", b);
+}
+
+// Through the preference commands: a key far larger than a bus message would
+// make the bus drop the connection (and the process with it), and a NUL would
+// make the store cut the key short onto another item.
+TEST(KeychainLibsecret, PreferenceCommandsKeepOversizeAndNulKeysAwayFromTheStore) {
+  if (!have_session_bus()) GTEST_SKIP() << "needs session.sh";
+  auto kc = platform::make_keychain();
+  CommandEnv env{kc.get(), [](const char*) { return std::optional<std::string>(); }};
+  const std::string account = unique_account("alias");
+  ASSERT_EQ(kc->set("tovi", account, "kept").kind, KeychainWrite::Kind::Ok);
+
+  auto huge = update_pref_set(env, std::string(32u << 20, 'k'), "v");
+  EXPECT_EQ(huge.kind(), platform::CommandOutcome::Kind::kRejected);
+  auto alias = update_pref_set(env, account + std::string("\0x", 2), "overwritten");
+  EXPECT_EQ(alias.message(), "preference key holds a control character");
+  EXPECT_EQ(update_pref_set(env, std::string("\0", 1), "v").kind(),
+            platform::CommandOutcome::Kind::kRejected);
+
+  // The connection is still there and the item untouched.
+  EXPECT_EQ(update_pref_get(env, account).value(), "kept");
+  EXPECT_EQ(kc->get("tovi", "").kind, KeychainRead::Kind::NotFound);
+  (void)kc->remove("tovi", account);
 }
 
 TEST(KeychainLibsecret, UnreachableStoreIsUnavailable) {

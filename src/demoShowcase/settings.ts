@@ -1,4 +1,4 @@
-import type { FileSettings, ModelRegistryEntry } from '../api';
+import type { ConnectorConfig, FileSettings, ModelRegistryEntry } from '../api';
 import { showcaseSAPSystems } from './systems';
 
 export const SHOWCASE_T0 = '2026-07-07T09:00:00Z';
@@ -25,6 +25,45 @@ function registry(): ModelRegistryEntry[] {
     row('mdl-demo-lightocr', 'LightOnOCR 2 1B (Q8_0)', SHOWCASE_OCR_MODEL_REF, 'ocr'),
     row('mdl-demo-llama', 'Llama 3.2 1B', 'llama3.2:1b', 'llm'),
     row('mdl-demo-mistral', 'Mistral 7B', 'mistral:7b', 'llm'),
+  ];
+}
+
+/**
+ * The configured rows behind the demo bridge's connector list, so the settings and the
+ * connectors browser show the same four integrations. Tokens are placeholders.
+ */
+function connectors(): ConnectorConfig[] {
+  return [
+    {
+      id: 'conn-jira',
+      name: 'Client Jira',
+      kind: 'native',
+      type: 'jira',
+      baseUrl: 'https://tickets.example.com',
+      token: 'demo-tracker-token-0001',
+      enabled: true,
+    },
+    {
+      id: 'conn-mcp',
+      name: 'Custom MCP',
+      kind: 'mcp',
+      type: 'mcp-stdio',
+      command: 'npx',
+      args: ['-y', 'demo-mcp-server'],
+      env: { LOG_LEVEL: 'info' },
+      enabled: true,
+    },
+    {
+      id: 'conn-a2a',
+      name: 'Remote A2A Agent',
+      kind: 'a2a',
+      type: 'a2a',
+      baseUrl: 'https://agent.example.com',
+      token: 'demo-agent-token-0002',
+      params: { authMethod: 'bearer' },
+      enabled: true,
+    },
+    { id: 'conn-gdrive', name: 'Shared Specs', kind: 'native', type: 'gdrive', enabled: true },
   ];
 }
 
@@ -60,6 +99,7 @@ export function showcaseSettings(): FileSettings {
     ocr: { enabled: true, engine: 'ollama', model: SHOWCASE_OCR_MODEL_REF },
     models: registry(),
     localLlm: { activeModelRef: 'llama3.2:1b' },
+    connectors: connectors(),
     chat: { autoSkill: true },
     ui: { developerMode: false },
   };

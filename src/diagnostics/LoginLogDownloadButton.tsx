@@ -1,5 +1,6 @@
 import { useRef, useState } from 'react';
 import type { Client } from '../api';
+import { downloadText } from './download';
 
 export interface LoginLogDownloadButtonProps {
   client: Pick<Client, 'getLoginLog'>;
@@ -9,20 +10,6 @@ export interface LoginLogDownloadButtonProps {
 
 export function loginLogFileName(systemId?: string): string {
   return `${systemId || 'tovi'}-login.log`;
-}
-
-function downloadText(name: string, text: string): void {
-  const blob = new Blob([text], { type: 'text/plain;charset=utf-8' });
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.rel = 'noopener';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  // Revoke after the click has been handled so the download can start.
-  setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
 /** Fetches the SAP login log from the bridge and saves it as a text file. */

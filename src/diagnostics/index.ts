@@ -1,2 +1,3 @@
 export { LoginLogDownloadButton, loginLogFileName } from './LoginLogDownloadButton';
 export type { LoginLogDownloadButtonProps } from './LoginLogDownloadButton';
+export { initDebugLogger, type DebugLogger, type DebugLoggerOptions } from './debugLogger';

@@ -152,6 +152,29 @@ describe('build brief life cycle', () => {
     ]);
   });
 
+  it.each([
+    [
+      'a dropped requirement',
+      [
+        ['A', 'B', 'C'],
+        ['B', 'C'],
+        ['C', 'D', 'E'],
+      ],
+    ],
+    ['a name sent twice', [['A'], ['A', 'A', 'B']]],
+  ])('never gives a new requirement an id in use after %s', async (_case, rounds) => {
+    const client = await started();
+    let ids: string[] = [];
+    for (const names of rounds) {
+      const b = await client.updateBriefRequirements({
+        projectId: P,
+        requirements: names.map((name) => ({ name })),
+      });
+      ids = b.requirements.map((r) => r.id);
+    }
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+
   it('appends only non-blank records and counts versions even for empty changes', async () => {
     const client = await started();
     await client.recordBriefEvidence({

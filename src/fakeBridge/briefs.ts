@@ -101,18 +101,33 @@ export function answerBriefQuestion(s: FakeState, req: BriefAnswerRequest): Brie
 export function updateBriefRequirements(s: FakeState, req: BriefRequirementsRequest): BriefSession {
   return change(s, req.projectId, (b) => {
     const byName = new Map(b.requirements.map((r) => [r.name, r.id]));
+    const sent = (req.requirements ?? []).filter((r) => notBlank(r.name));
+    // Ids kept by name are in use: a new number skips them, and a name sent
+    // twice keeps its id only once.
+    const taken = new Set<string>();
+    const keeps = sent.map((r) => {
+      const id = byName.get(r.name);
+      if (id === undefined || taken.has(id)) return undefined;
+      taken.add(id);
+      return id;
+    });
     let next = b.requirements.length;
-    b.requirements = (req.requirements ?? [])
-      .filter((r) => notBlank(r.name))
-      .map((r) => ({
-        id: byName.get(r.name) ?? `req-${++next}`,
-        name: r.name,
-        actor: r.actor,
-        behavior: r.behavior,
-        acceptanceCriteria: r.acceptanceCriteria ? [...r.acceptanceCriteria] : undefined,
-        sourceText: r.sourceText,
-        status: r.status || 'draft',
-      }));
+    const fresh = () => {
+      let id: string;
+      do id = `req-${++next}`;
+      while (taken.has(id));
+      taken.add(id);
+      return id;
+    };
+    b.requirements = sent.map((r, i) => ({
+      id: keeps[i] ?? fresh(),
+      name: r.name,
+      actor: r.actor,
+      behavior: r.behavior,
+      acceptanceCriteria: r.acceptanceCriteria ? [...r.acceptanceCriteria] : undefined,
+      sourceText: r.sourceText,
+      status: r.status || 'draft',
+    }));
   });
 }
 

@@ -8,7 +8,7 @@ import type {
   OllamaRuntimeState,
 } from '../api';
 import type { FakeState } from './state';
-import { abortError, yieldTurn } from './util';
+import { abortError, wait, yieldTurn } from './util';
 
 export function listModels(req: LLMProbeRequest): LLMModelsResult {
   const base = (req.baseUrl ?? '').toLowerCase();
@@ -30,13 +30,22 @@ export function modelsInstalled(s: FakeState): ModelsInstalledResult {
   };
 }
 
-/** Delivers progress frames a turn apart; an abort before a frame leaves the state untouched. */
-async function progress<T>(frames: T[], onProgress: (p: T) => void, signal?: AbortSignal) {
+/**
+ * Delivers progress frames a turn apart (or `paceMs` apart, so a person can watch and cancel);
+ * an abort at any point, after the last frame included, leaves the state untouched.
+ */
+async function progress<T>(
+  frames: T[],
+  onProgress: (p: T) => void,
+  signal?: AbortSignal,
+  paceMs = 0,
+) {
   for (const frame of frames) {
     if (signal?.aborted) throw abortError('aborted');
     onProgress({ ...frame });
-    await yieldTurn();
+    await (paceMs > 0 ? wait(paceMs, signal) : yieldTurn());
   }
+  if (signal?.aborted) throw abortError('aborted');
 }
 
 export async function modelDownload(
@@ -54,6 +63,7 @@ export async function modelDownload(
     ],
     onProgress,
     signal,
+    s.opts.modelPaceMs,
   );
   s.installedModels.add(ref);
 }

@@ -18,7 +18,7 @@ export function isMasked(value: string | undefined): boolean {
   return (value ?? '').includes('•');
 }
 
-/** A masked copy of a stored document: every provider key, custom header value and SAP password. */
+/** A masked copy of a stored document: provider keys, connector tokens, header values, SAP passwords. */
 export function maskSettings(stored: FileSettings): FileSettings {
   const out = clone(stored);
   out.providers = (out.providers ?? []).map((p) => ({
@@ -28,6 +28,13 @@ export function maskSettings(stored: FileSettings): FileSettings {
       ? p.customHeaders.map((h) => ({ ...h, value: maskSecret(h.value) }))
       : p.customHeaders,
   }));
+  if (out.connectors) {
+    out.connectors = out.connectors.map((c) => ({
+      ...c,
+      token: c.token === undefined ? undefined : maskSecret(c.token),
+      headers: c.headers ? c.headers.map((h) => ({ ...h, value: maskSecret(h.value) })) : c.headers,
+    }));
+  }
   if (out.sap) {
     out.sap = {
       ...out.sap,
@@ -66,6 +73,20 @@ export function reconcileSettings(stored: FileSettings, incoming: FileSettings):
     if (isMasked(row.apiKey)) row.apiKey = keys.get(p.id) ?? '';
     return row;
   });
+  if (next.connectors) {
+    const rows = new Map((stored.connectors ?? []).map((c) => [c.id, c]));
+    next.connectors = next.connectors.map((c) => {
+      const was = rows.get(c.id);
+      const wasHeaders = new Map((was?.headers ?? []).map((h) => [headerKey(h), h.value ?? '']));
+      return {
+        ...c,
+        token: isMasked(c.token) ? (was?.token ?? '') : c.token,
+        headers: c.headers?.map((h) =>
+          isMasked(h.value) ? { ...h, value: wasHeaders.get(headerKey(h)) ?? '' } : h,
+        ),
+      };
+    });
+  }
   const sap = next.sap ?? { systems: [] };
   next.sap = {
     ...sap,

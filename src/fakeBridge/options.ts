@@ -87,6 +87,8 @@ export interface FakeBridgeOptions {
   modelsAvailable?: boolean;
   modelsInstalled?: string[];
   modelDownloadError?: string;
+  /** Time between model download frames; none means one event-loop turn. */
+  modelPaceMs?: number;
   modelDeleteError?: string;
   runtimeInstallError?: string;
   setActiveLocalLlmError?: string;

@@ -56,3 +56,4 @@ export const BUTTON_CLASSES = {
   primary: 'btn btn--primary',
   ghost: 'btn btn--ghost',
 } as const;
+export { isWebUrl, openExternal, REFUSED_URL_MESSAGE } from './externalUrl';

@@ -26,7 +26,7 @@ import {
   providerLabel,
   updateActiveProvider,
 } from './providers';
-import { RETYPE_SUFFIX, SAVED_SUFFIX, isMasked, redactSecrets } from './secrets';
+import { isMasked, redactSecrets, secretSuffix } from './secrets';
 
 type Edit = (fn: (doc: FileSettings) => FileSettings) => void;
 
@@ -41,12 +41,6 @@ export interface ProvidersPanelProps {
 
 function errorMessage(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
-}
-
-function secretSuffix(value: string | undefined, retype: boolean): string {
-  if (isMasked(value)) return ` ${SAVED_SUFFIX}`;
-  if (retype && !value) return ` ${RETYPE_SUFFIX}`;
-  return '';
 }
 
 export function ProvidersPanel({ client, doc, edit, editQuiet }: ProvidersPanelProps) {

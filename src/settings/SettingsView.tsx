@@ -5,6 +5,8 @@ import { Icon } from '../kit';
 import { OverlaySettings } from '../OverlaySettings';
 import { UpdatesCard } from '../UpdatesCard';
 import type { UseUpdaterResult } from '../useUpdater';
+import { ConnectorsPanel } from './ConnectorsPanel';
+import { ModelsPanel } from './ModelsPanel';
 import { Panel } from './Panel';
 import { ProvidersPanel } from './ProvidersPanel';
 import { SAPPanel } from './SAPPanel';
@@ -203,14 +205,18 @@ export function SettingsView({
             id="connectors"
             current={current}
             title="Connectors"
-            description="Connector settings are not available in this build yet."
-          />
+            description="Add external integrations — Jira tickets, Teams meetings, MCP tools. Each row is a draft until you Save; the token is masked on load and reconciled on save (re-type to replace)."
+          >
+            <ConnectorsPanel client={client} doc={working} edit={edit} />
+          </Panel>
           <Panel
             id="models"
             current={current}
-            title="Local models"
-            description="Local model settings are not available in this build yet."
-          />
+            title="Models"
+            description="Manage OCR and LLM models pulled from Hugging Face via bundled Ollama. Add by name + URL, mark OCR or LLM, then download."
+          >
+            <ModelsPanel client={client} doc={working} edit={edit} />
+          </Panel>
           <Panel
             id="chat"
             current={current}

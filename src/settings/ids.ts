@@ -25,3 +25,5 @@ export const newWebSearchProviderID = () => 'ws-new-' + base36(6);
 export function newSystemID(): string {
   return randomUUID() ?? 'sys-' + base36(8);
 }
+export const newConnectorID = () => shortID('conn-');
+export const newModelID = () => shortID('mdl-');

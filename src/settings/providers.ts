@@ -21,7 +21,7 @@ import {
   OPENAI_API_BASE,
   OPENAI_HOST,
 } from './providerHosts';
-import { hostChanged, isMasked } from './secrets';
+import { hostChanged, isMasked, secretForAddress } from './secrets';
 
 export interface ProviderPreset {
   label: string;
@@ -158,7 +158,7 @@ export function secretsForNewHost(before: ProviderConfig, after: ProviderConfig)
   if (!isMasked(after.apiKey) && !maskedHeader) return after;
   return {
     ...after,
-    apiKey: isMasked(after.apiKey) ? '' : after.apiKey,
+    apiKey: secretForAddress(before.baseUrl, after.baseUrl, after.apiKey),
     customHeaders: maskedHeader
       ? headers?.map((h) => (isMasked(h.value) ? { ...h, value: '' } : h))
       : headers,

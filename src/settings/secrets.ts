@@ -50,3 +50,19 @@ export function redactSecrets(msg: string, secrets: (string | undefined | null)[
   }
   return out;
 }
+
+/** The note after a secret field's label: saved and masked, or dropped for a new host. */
+export function secretSuffix(value: string | undefined, retype: boolean): string {
+  if (isMasked(value)) return ` ${SAVED_SUFFIX}`;
+  if (retype && !value) return ` ${RETYPE_SUFFIX}`;
+  return '';
+}
+
+/** A masked secret is kept only while the address stays on the host it was saved for. */
+export function secretForAddress(
+  before: string | undefined,
+  after: string | undefined,
+  secret: string | undefined,
+): string | undefined {
+  return isMasked(secret) && hostChanged(before, after) ? '' : secret;
+}

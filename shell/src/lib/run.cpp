@@ -29,7 +29,12 @@ platform::AppSpec make_app_spec(Context context, AppHooks hooks) {
     return acl::check(*authority, call.command, call.window_label, call.page_url, boot_page);
   };
   spec.plugins.push_back(plugins::shell_plugin());
-  spec.plugins.push_back(plugins::updater_plugin());
+  updater::UpdaterConfig update_channel;
+  update_channel.endpoints = context.config.updater.endpoints;
+  update_channel.pubkey = context.config.updater.pubkey;
+  update_channel.current_version = context.package.version.text;
+  update_channel.target = TOVI_UPDATE_TARGET;
+  spec.plugins.push_back(plugins::updater_plugin(std::move(update_channel)));
   spec.plugins.push_back(plugins::process_plugin());
   spec.plugins.push_back(plugins::global_shortcut_plugin(handle_hotkey));
   for (auto& core : plugins::core_plugins()) spec.plugins.push_back(std::move(core));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <random>
 
 namespace tovi::platform {
@@ -93,7 +94,7 @@ void App::window_destroyed(std::string_view label) {
     m_window_labels.erase(std::string(label));
     m_listeners.erase(std::string(label));
     m_boot_pages.erase(std::string(label));
-    m_secrets.erase(std::string(label));
+    m_documents.erase(std::string(label));
   }
   for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
     if ((*it)->label() == label) {
@@ -183,26 +184,45 @@ Status App::build_tray(TraySpec spec, MenuHandler handler) {
 
 void App::spawn_blocking(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
-CommandOutcome App::invoke_sync(const Invocation& call) {
+std::optional<CommandOutcome> App::refuse(const Invocation& call) const {
   if (m_spec.access_check) {
     Status allowed = m_spec.access_check(call, boot_page_for(call.window_label));
     if (!allowed) return CommandOutcome::reject(allowed.error());
   }
-  const Json& args = call.args;
-  if (!args.is_object()) return CommandOutcome::reject("invalid args for command " + call.command);
+  if (!call.args.is_object()) return CommandOutcome::reject("invalid args for command " + call.command);
+  return std::nullopt;
+}
+
+std::pair<Plugin*, std::string_view> App::plugin_for(const Invocation& call) const {
+  if (call.command.rfind(kPluginPrefix, 0) != 0) return {nullptr, {}};
+  std::string_view rest = std::string_view(call.command).substr(kPluginPrefix.size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos) return {nullptr, {}};
+  std::string_view name = rest.substr(0, bar);
+  for (const auto& plugin : m_spec.plugins)
+    if (plugin->name() == name) return {plugin.get(), rest.substr(bar + 1)};
+  return {nullptr, {}};
+}
+
+namespace {
+CommandOutcome not_found(const Invocation& call) {
+  return CommandOutcome::reject("command " + call.command + " not found");
+}
+}  // namespace
+
+CommandOutcome App::invoke_sync(const Invocation& call) {
+  if (auto refused = refuse(call)) return *refused;
   try {
-    if (call.command.rfind(kPluginPrefix, 0) == 0) {
-      std::string_view rest = std::string_view(call.command).substr(kPluginPrefix.size());
-      auto bar = rest.find('|');
-      if (bar != std::string_view::npos) {
-        std::string_view name = rest.substr(0, bar);
-        for (auto& plugin : m_spec.plugins) {
-          if (plugin->name() != name) continue;
-          CommandOutcome out = plugin->handle(*this, rest.substr(bar + 1), call);
-          if (out.handled()) return out;
-        }
-      }
-    } else if (m_spec.commands) {
+    auto [plugin, command] = plugin_for(call);
+    if (plugin) {
+      auto answer = std::make_shared<std::promise<CommandOutcome>>();
+      auto done = answer->get_future();
+      if (plugin->handle_async(*this, command, call,
+                               [answer](CommandOutcome out) { answer->set_value(std::move(out)); }))
+        return done.get();
+      CommandOutcome out = plugin->handle(*this, command, call);
+      if (out.handled()) return out;
+    } else if (call.command.rfind(kPluginPrefix, 0) != 0 && m_spec.commands) {
       CommandOutcome out = m_spec.commands(*this, call);
       if (out.handled()) return out;
     }
@@ -210,10 +230,28 @@ CommandOutcome App::invoke_sync(const Invocation& call) {
     // A malformed argument must not take the shell down: the call fails instead.
     return CommandOutcome::reject(e.what());
   }
-  return CommandOutcome::reject("command " + call.command + " not found");
+  return not_found(call);
 }
 
-void App::invoke(const Invocation& call, const std::function<void(const CommandOutcome&)>& reply) {
+void App::invoke(const Invocation& call, std::function<void(const CommandOutcome&)> reply) {
+  auto [plugin, command] = plugin_for(call);
+  if (plugin) {
+    if (auto refused = refuse(call)) return reply(*refused);
+    auto shared = std::make_shared<std::function<void(const CommandOutcome&)>>(std::move(reply));
+    auto on_main = [this, shared](CommandOutcome out) {
+      if (on_main_thread())
+        (*shared)(out);
+      else
+        run_on_main([shared, out = std::move(out)] { (*shared)(out); });
+    };
+    try {
+      if (plugin->handle_async(*this, command, call, on_main)) return;
+      CommandOutcome out = plugin->handle(*this, command, call);
+      return (*shared)(out.handled() ? out : not_found(call));
+    } catch (const std::exception& e) {
+      return (*shared)(CommandOutcome::reject(e.what()));
+    }
+  }
   reply(invoke_sync(call));
 }
 
@@ -231,20 +269,34 @@ std::string App::begin_page(std::string_view label) {
   std::string secret;
   for (int i = 0; i < 32; ++i) secret += kHex[rd() & 0xf];
   std::lock_guard lock(m_mutex);
-  m_listeners.erase(std::string(label));
-  m_secrets[std::string(label)] = secret;
+  m_documents[std::string(label)].pending_secret = secret;
   return secret;
 }
 
-void App::invoke_from_page(Invocation call, std::string_view secret,
+void App::commit_page(std::string_view label, const std::string& url) {
+  std::lock_guard lock(m_mutex);
+  PageDocument& doc = m_documents[std::string(label)];
+  doc.secret = std::move(doc.pending_secret);
+  doc.pending_secret.clear();
+  doc.url = url;
+  m_listeners.erase(std::string(label));
+}
+
+void App::invoke_from_page(std::string_view label, std::string_view secret, std::string command,
+                           std::string_view args_text,
                            const std::function<void(const CommandOutcome&)>& reply) {
+  Invocation call;
+  call.window_label = std::string(label);
   std::string expected;
   {
     std::lock_guard lock(m_mutex);
-    auto it = m_secrets.find(call.window_label);
-    if (it != m_secrets.end()) expected = it->second;
+    auto it = m_documents.find(label);
+    if (it != m_documents.end()) {
+      expected = it->second.secret;
+      call.page_url = it->second.url;
+    }
   }
-  // Compare without an early exit so timing tells a frame nothing.
+  // Compare without an early exit so timing tells a caller nothing.
   bool same = !expected.empty() && expected.size() == secret.size();
   unsigned diff = 0;
   for (std::size_t i = 0; same && i < expected.size(); ++i)
@@ -254,6 +306,19 @@ void App::invoke_from_page(Invocation call, std::string_view secret,
         "native calls are accepted only from the top frame of a shell page"));
     return;
   }
+  if (command.size() + args_text.size() > kMaxPageMessageBytes) {
+    reply(CommandOutcome::reject("native call too large: more than " +
+                                 std::to_string(kMaxPageMessageBytes) + " bytes"));
+    return;
+  }
+  call.command = std::move(command);
+  auto args = parse_json_limited(args_text, kMaxPageMessageDepth);
+  if (!args) {
+    reply(CommandOutcome::reject("invalid args for command " + call.command + ": " +
+                                 args.error()));
+    return;
+  }
+  call.args = std::move(args).value();
   invoke(call, reply);
 }
 
@@ -276,8 +341,8 @@ bool App::has_listener(std::string_view label, const std::string& event) const {
   return it != m_listeners.end() && it->second.count(event) > 0;
 }
 
-std::string App::page_scripts(std::string_view secret) const {
-  std::string out = bridge_script(secret);
+std::string App::page_scripts() const {
+  std::string out = bridge_script();
   for (const auto& plugin : m_spec.plugins) {
     std::string script = plugin->page_script();
     if (!script.empty()) out += "\n" + script;

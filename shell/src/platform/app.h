@@ -84,6 +84,13 @@ class Plugin {
   virtual CommandOutcome handle(App&, std::string_view /*command*/, const Invocation&) {
     return CommandOutcome::not_handled();
   }
+  // Long work (downloads) runs off the main thread: a plug-in that takes the
+  // call answers true and calls `reply` exactly once, from any thread; the
+  // answer reaches the page on the main loop. False hands the call to handle().
+  virtual bool handle_async(App&, std::string_view /*command*/, const Invocation&,
+                            std::function<void(CommandOutcome)> /*reply*/) {
+    return false;
+  }
   // Script run at document start in the top frame of every page.
   virtual std::string page_script() const { return {}; }
 };
@@ -164,19 +171,30 @@ class App {
 
   // --- what backends call ---
   // A page called a command: access check, then plug-ins, then the app's commands.
-  void invoke(const Invocation& call, const std::function<void(const CommandOutcome&)>& reply);
+  // `reply` runs once, on the main thread; at once unless a plug-in works off it.
+  void invoke(const Invocation& call, std::function<void(const CommandOutcome&)> reply);
+  // Waits for an answer that a plug-in gives off the main thread (call it off the main loop).
   CommandOutcome invoke_sync(const Invocation& call);
   void deliver_window_event(Window& window, WindowEvent& event);
   void deliver_menu_event(const std::string& item_id);
-  // A new document starts in the window: its listeners are gone, and the answer
-  // is the fresh secret its page-to-native object will carry.
+  // A load starts in the window: the answer is the secret that the coming
+  // document's relay will carry. The current document keeps its own secret,
+  // since a load may never commit (a 204, a download, a refused URL).
   std::string begin_page(std::string_view label);
-  // A call that arrived from a page; served only when `secret` is the current
-  // page's (sub-frames never get the object or the secret).
-  void invoke_from_page(Invocation call, std::string_view secret,
+  // A new document was committed at `url`: the secret of the last load that
+  // started becomes the page's, and the old document's listeners go.
+  void commit_page(std::string_view label, const std::string& url);
+  // A message from a page's relay: `secret` is checked first, so a message that
+  // is not the current document's is refused before anything of it is parsed;
+  // then `args_text` is capped in size and depth and must be a JSON object.
+  // The access check sees the URL of the committed document, never a load
+  // still in flight.
+  void invoke_from_page(std::string_view label, std::string_view secret, std::string command,
+                        std::string_view args_text,
                         const std::function<void(const CommandOutcome&)>& reply);
-  // The script that creates the page-to-native object and the plug-ins' scripts.
-  std::string page_scripts(std::string_view secret) const;
+  // The main-world scripts of the top frame: the page-to-native object and the
+  // plug-ins' scripts.
+  std::string page_scripts() const;
 
   // Listener bookkeeping for plugin:event|listen / unlisten.
   void add_listener(std::string_view label, const std::string& event);
@@ -211,6 +229,10 @@ class App {
  private:
   friend class Window;
   void record_navigation(std::string_view label, const std::string& url);
+  // Access check and argument shape; a refusal is the answer.
+  std::optional<CommandOutcome> refuse(const Invocation& call) const;
+  // The plug-in named by a "plugin:<name>|<command>" call and the command part.
+  std::pair<Plugin*, std::string_view> plugin_for(const Invocation& call) const;
   std::string boot_page_for(std::string_view label) const;
 
   AppSpec m_spec;
@@ -226,11 +248,31 @@ class App {
   std::set<std::string, std::less<>> m_window_labels;
   std::map<std::string, std::string, std::less<>> m_boot_pages;
   std::map<std::string, std::multiset<std::string>, std::less<>> m_listeners;
-  std::map<std::string, std::string, std::less<>> m_secrets;
+  struct PageDocument {
+    std::string secret;          // the committed document's
+    std::string pending_secret;  // of the last load that started
+    std::string url;             // the committed document's
+  };
+  std::map<std::string, PageDocument, std::less<>> m_documents;
 };
 
-// The page-to-native calls of one page travel as
-// {secret, id, cmd, args}; the message handler checks the secret.
-std::string bridge_script(std::string_view secret);
+// Limits of one page message, applied before it is parsed.
+inline constexpr std::size_t kMaxPageMessageBytes = 1u << 20;
+inline constexpr std::size_t kMaxPageMessageDepth = 64;
+
+// Name of the isolated script world that alone reaches the message handler:
+// page scripts, and every sub-frame, run in the main world and cannot post.
+inline constexpr const char* kRelayWorld = "tovi-native";
+
+// The page-to-native object window.__TOVI_NATIVE__ (main world, top frame). It
+// hands calls to the relay through DOM events.
+std::string bridge_script();
+// The relay (isolated world, top frame): posts {secret, cmd, args} with args as
+// JSON text to the message handler and hands the answers back.
+std::string relay_script(std::string_view secret);
+
+// Parses `text` as JSON, refusing more than `max_depth` nested arrays and
+// objects before any of them is built. Errors are plain messages.
+Result<Json> parse_json_limited(std::string_view text, std::size_t max_depth);
 
 }  // namespace tovi::platform

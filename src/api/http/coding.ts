@@ -34,6 +34,9 @@ async function postView(core: Core, path: string, json: unknown, fail: Failure) 
   return body as unknown as CodingRunView;
 }
 
+const isRunEvent = (data: Record<string, unknown>) =>
+  typeof data.seq === 'number' && typeof data.kind === 'string' && data.kind !== '';
+
 const withActor = (actor?: string) => (actor ? { actor } : {});
 
 const updatedAt = (r: CodingRunSummary) => {
@@ -134,6 +137,8 @@ export function codingSurface(core: Core): CodingRunClient {
         `${run(runId)}/events`,
         after,
         (_frame, data) => {
+          // Keep-alives such as {"ts":1} share the stream; only run events go on.
+          if (!isRunEvent(data)) return false;
           onEvent(data as unknown as CodingRunEvent);
           return true;
         },

@@ -428,6 +428,30 @@ describe('coding-run streams', () => {
     ]);
   });
 
+  it('the events stream passes on run events, never keep-alives', async () => {
+    bridge.route(
+      'GET /api/coding-runs/r7/events',
+      sse([
+        [undefined, { ts: 1 }],
+        ['event', ev(1)],
+        ['ping', { ts: 2 }],
+        ['event', ev(2)],
+        ['snapshot', { lastSeq: 2, phase: 'planning' }],
+        ['done', {}],
+      ]),
+    );
+    const seqs: number[] = [];
+    let snapped = false;
+    client.streamCodingRunEvents(
+      'r7',
+      0,
+      (e) => seqs.push(e.seq),
+      () => (snapped = true),
+    );
+    await until(() => snapped);
+    expect(seqs).toEqual([1, 2]);
+  });
+
   it('the run stream hands over only event and output frames', async () => {
     bridge.route(
       'GET /api/coding-runs/r6/stream',

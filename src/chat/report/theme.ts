@@ -18,12 +18,21 @@ export function themeStyleElement(themeId: string): string {
 }
 
 // The body does not exist yet where this runs (the head), so it waits for it.
+// The height is the whole document's: the root box holds the body with its
+// margins (and the margins its children pass through it); the body's scroll
+// height plus its margins covers what overflows the body. The root's own
+// scroll height is left out: it never falls below the frame, which could then
+// never shrink.
 export const HEIGHT_SCRIPT =
   '<script data-tovi-height>(function(){' +
+  'function height(){var d=document.documentElement,b=document.body,s=getComputedStyle(b);' +
+  'return Math.ceil(Math.max(d.getBoundingClientRect().height,' +
+  'b.scrollHeight+(parseFloat(s.marginTop)||0)+(parseFloat(s.marginBottom)||0)))}' +
   'function post(){try{parent.postMessage({type:"' +
   PREVIEW_HEIGHT_MESSAGE +
-  '",h:document.body.scrollHeight},"*")}catch(e){}}' +
-  'function watch(){if(window.ResizeObserver){new ResizeObserver(post).observe(document.body)}post()}' +
+  '",h:height()},"*")}catch(e){}}' +
+  'function watch(){if(window.ResizeObserver){var o=new ResizeObserver(post);' +
+  'o.observe(document.documentElement);o.observe(document.body)}post()}' +
   'if(document.body){watch()}else{document.addEventListener("DOMContentLoaded",watch)}' +
   '})();</script>';
 

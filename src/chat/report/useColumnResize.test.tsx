@@ -36,7 +36,7 @@ describe('clampWidth', () => {
 
   it('sizes the split column from its container', () => {
     expect(splitColumnMax(1400)).toBe(1024);
-    expect(splitColumnMax(600)).toBe(440);
+    expect(splitColumnMax(680)).toBe(360);
     expect(splitColumnMax(3000)).toBe(1200);
   });
 });

@@ -24,10 +24,14 @@ export function clampWidth(
   return Math.min(max, Math.max(min, width));
 }
 
-/** Widest a right-hand column may be in a split container of the given width. */
+/**
+ * Widest a right-hand column may be in a split container of the given width:
+ * room for a chat column of 360 while there is some, else the column's own
+ * minimum, so that in a narrow window the chat keeps all the rest.
+ */
 export function splitColumnMax(containerWidth: number): number {
   return Math.max(
-    PREVIEW_MIN_WIDTH + 80,
+    PREVIEW_MIN_WIDTH,
     Math.min(PREVIEW_MAX_WIDTH, containerWidth - CHAT_COLUMN_RESERVE),
   );
 }

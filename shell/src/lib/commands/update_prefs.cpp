@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "lib/capture/capture.h"
 #include "lib/log/log.h"
@@ -17,8 +19,31 @@ using platform::KeychainWrite;
 constexpr const char* kUnavailable = "credential store unavailable";
 constexpr const char* kNotUtf8 = "Password cannot be UTF-8 encoded";
 
-// Keys come from pages: shown in full, but never able to break a log line.
-std::string shown(const std::string& key) { return log::escape_control(key); }
+// Keys come from pages: never able to break a log line, and a long one is
+// cut on a character boundary with its length.
+std::string shown(const std::string& key) {
+  if (key.size() <= kLoggedKeyBytes) return log::escape_control(key);
+  std::size_t cut = kLoggedKeyBytes;
+  while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+  return log::escape_control(std::string_view(key).substr(0, cut)) + "...(" +
+         std::to_string(key.size()) + " bytes)";
+}
+
+// Why a key may not name a store item, or nothing. A control character would
+// let two keys name one item (the store cuts at NUL) or break lines.
+std::optional<std::string> refused_key(const std::string& key) {
+  if (key.size() > kMaxPrefKeyBytes)
+    return "preference key too long: " + std::to_string(key.size()) + " bytes (at most " +
+           std::to_string(kMaxPrefKeyBytes) + ")";
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    const bool c1 = c == 0xC2 && i + 1 < key.size() &&
+                    static_cast<unsigned char>(key[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(key[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) return std::string("preference key holds a control character");
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -36,8 +61,9 @@ CommandEnv& default_command_env() {
 
 CommandOutcome update_pref_get(CommandEnv& env, const std::string& key) {
   const std::string prefix = "update pref read component=updater op=pref_get key=" + shown(key);
-  // The store refuses an empty account, so such an item cannot be opened.
-  if (!key.empty()) {
+  // The store refuses an empty account, so such an item cannot be opened;
+  // nor can one under a key that is refused.
+  if (!key.empty() && !refused_key(key)) {
     KeychainRead r = env.keychain->get(kKeychainService, key);
     if (r.kind == KeychainRead::Kind::Found && sidecar::is_valid_utf8(r.value)) {
       log::info(prefix + " result=hit len=" + std::to_string(r.value.size()));
@@ -55,6 +81,14 @@ CommandOutcome update_pref_set(CommandEnv& env, const std::string& key, const st
     log::error(failed + " err=" + kUnavailable);
     return CommandOutcome::reject(kUnavailable);
   }
+  std::optional<std::string> refusal = refused_key(key);
+  if (!refusal && value.size() > kMaxPrefValueBytes)
+    refusal = "preference value too long: " + std::to_string(value.size()) + " bytes (at most " +
+              std::to_string(kMaxPrefValueBytes) + ")";
+  if (refusal) {
+    log::error(failed + " err=" + *refusal);
+    return CommandOutcome::reject(*refusal);
+  }
   KeychainWrite w = env.keychain->set(kKeychainService, key, value);
   if (w.kind == KeychainWrite::Kind::Ok) {
     log::info("update pref written component=updater op=pref_set key=" + shown(key) +
@@ -70,6 +104,10 @@ CommandOutcome update_pref_delete(CommandEnv& env, const std::string& key) {
   if (key.empty()) {
     log::error("update pref delete failed" + tail + " err=" + kUnavailable);
     return CommandOutcome::reject(kUnavailable);
+  }
+  if (auto refusal = refused_key(key)) {
+    log::error("update pref delete failed" + tail + " err=" + *refusal);
+    return CommandOutcome::reject(*refusal);
   }
   KeychainWrite w = env.keychain->remove(kKeychainService, key);
   switch (w.kind) {

@@ -1,6 +1,7 @@
 #pragma once
 // The Keychain-backed update preferences and token, and restart.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,13 @@ struct CaptureEnv;
 namespace tovi {
 
 inline constexpr const char* kKeychainService = "tovi";
+
+// A preference key is a short name and a value is small; both are refused
+// beyond these before they reach the store.
+inline constexpr std::size_t kMaxPrefKeyBytes = 128;
+inline constexpr std::size_t kMaxPrefValueBytes = 16 * 1024;
+// A longer key is logged cut to this many bytes, with its length.
+inline constexpr std::size_t kLoggedKeyBytes = 64;
 
 // What the commands reach outside themselves; tests give their own.
 struct CommandEnv {

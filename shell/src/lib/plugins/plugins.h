@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib/updater/updater.h"
 #include "platform/app.h"
 #include "platform/shortcut.h"
 
@@ -15,7 +16,8 @@ std::vector<std::unique_ptr<platform::Plugin>> core_plugins();
 
 // Registered by run, in this order.
 std::unique_ptr<platform::Plugin> shell_plugin();  // sidecar processes, the "_blank" link script
-std::unique_ptr<platform::Plugin> updater_plugin();
+// The update channel over the backend's HTTPS client (lib/updater/plugin.h).
+std::unique_ptr<platform::Plugin> updater_plugin(updater::UpdaterConfig config);
 std::unique_ptr<platform::Plugin> process_plugin();  // exit and restart
 // Owns the shortcut facility, registered in the managed state for the overlay
 // switch, with one handler for the events of every shortcut; none at start.

@@ -1,13 +1,24 @@
 #include "platform/fake/fake_app.h"
 
+#include <chrono>
+#include <memory>
+#include <utility>
+
 namespace tovi::platform::fake {
 
 FakeWindow::FakeWindow(App& app, const WindowConfig& config)
     : Window(app, config.label, config.auxiliary), m_config(config), m_visible(config.visible) {}
 
 void FakeWindow::load(const std::string& url) {
+  std::string secret = app().begin_page(label());
   m_url = url;
-  m_secret = app().begin_page(label());
+  app().commit_page(label(), url);
+  m_previous_secret = std::exchange(m_secret, secret);
+}
+
+void FakeWindow::start_uncommitted_load(const std::string& url) {
+  (void)app().begin_page(label());
+  m_url = url;  // the view reports the load's URL while it is in flight
 }
 
 void FakeWindow::page_navigated(const std::string& url) { load(url); }
@@ -136,12 +147,25 @@ void FakeApp::emit_impl(Window& window, const std::string& event, const Json& pa
 }
 
 CommandOutcome FakeApp::page_call(std::string_view label, const std::string& command, Json args) {
+  return page_call_text(label, command, args.dump());
+}
+
+CommandOutcome FakeApp::page_call_text(std::string_view label, const std::string& command,
+                                       std::string_view args_text) {
   FakeWindow* w = fake_window(label);
   if (!w) return CommandOutcome::reject("no such window");
-  std::optional<CommandOutcome> out;
-  invoke_from_page({w->label(), w->url(), command, std::move(args)}, w->page_secret(),
-                   [&](const CommandOutcome& o) { out = o; });
-  return *out;
+  auto out = std::make_shared<std::optional<CommandOutcome>>();
+  invoke_from_page(w->label(), w->page_secret(), command, args_text,
+                   [out](const CommandOutcome& o) { *out = o; });
+  // A plug-in working off the main thread answers through the main loop.
+  while (!*out) {
+    std::unique_lock lock(m_queue_mutex);
+    if (!m_queue_cv.wait_for(lock, std::chrono::seconds(60), [&] { return !m_queue.empty(); }))
+      return CommandOutcome::reject("no answer within 60 s");
+    lock.unlock();
+    pump();
+  }
+  return **out;
 }
 
 CommandOutcome FakeApp::frame_call(std::string_view label, const std::string& command, Json args,
@@ -149,8 +173,8 @@ CommandOutcome FakeApp::frame_call(std::string_view label, const std::string& co
   FakeWindow* w = fake_window(label);
   if (!w) return CommandOutcome::reject("no such window");
   std::optional<CommandOutcome> out;
-  // The frame reaches the same message handler; the shell still knows the top page's URL.
-  invoke_from_page({w->label(), w->url(), command, std::move(args)}, guessed_secret,
+  // Were a frame to reach the message handler, it would still lack the page's secret.
+  invoke_from_page(w->label(), guessed_secret, command, args.dump(),
                    [&](const CommandOutcome& o) { out = o; });
   return *out;
 }

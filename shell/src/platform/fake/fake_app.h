@@ -34,6 +34,11 @@ class FakeWindow final : public Window {
 
   // The page moved itself (a link, a script): not a navigation by the shell.
   void page_navigated(const std::string& url);
+  // A load that starts and never commits (a 204, a download, a refused URL):
+  // the current document stays.
+  void start_uncommitted_load(const std::string& url);
+  // The secret of the page that was current before the last commit.
+  const std::string& previous_secret() const { return m_previous_secret; }
 
  protected:
   Status show_impl() override;
@@ -52,6 +57,7 @@ class FakeWindow final : public Window {
   WindowConfig m_config;
   std::string m_url;
   std::string m_secret;
+  std::string m_previous_secret;
   bool m_visible;
   int m_focus_count = 0;
   int m_hide_count = 0;
@@ -82,6 +88,9 @@ class FakeApp final : public App {
   // A call from the top frame of the window's current page.
   CommandOutcome page_call(std::string_view label, const std::string& command,
                            Json args = Json::object());
+  // The same with the arguments as the page's JSON text, as the relay sends them.
+  CommandOutcome page_call_text(std::string_view label, const std::string& command,
+                                std::string_view args_text);
   // A call from a sub-frame of that page: it has no access to the page's secret.
   CommandOutcome frame_call(std::string_view label, const std::string& command,
                             Json args = Json::object(), const std::string& guessed_secret = {});

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 // From Xlib, declared here: its macros (Status, None) would clash with ours.
 extern "C" int XInitThreads(void);
@@ -71,10 +72,13 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config, WebKitWebCon
   m_content = webkit_user_content_manager_new();
   m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                         "user-content-manager", m_content, nullptr));
+  // Registered in the relay's world only: page scripts and sub-frames never see it.
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content, kHandlerName,
-                                                                         nullptr);
+                                                                         kRelayWorld);
   g_signal_connect(m_content, "script-message-with-reply-received::tovi",
                    G_CALLBACK(on_message_with_reply), this);
+  // A restored cached document would carry a secret the shell has moved past.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), FALSE);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
@@ -178,16 +182,26 @@ void GtkAppWindow::on_destroy(GtkWidget*, gpointer self) {
 void GtkAppWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<GtkAppWindow*>(self);
   if (event == WEBKIT_LOAD_STARTED) {
-    // A fresh secret for the coming document, injected into its top frame only.
+    // A fresh secret for the coming document, injected into its top frame
+    // only; the current document keeps its own until a new one commits.
     std::string secret = w->m_gtk_app.begin_page(w->label());
     webkit_user_content_manager_remove_all_scripts(w->m_content);
-    std::string source = w->m_gtk_app.page_scripts(secret);
+    std::string page = w->m_gtk_app.page_scripts();
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(w->m_content, script);
     webkit_user_script_unref(script);
+    std::string relay = relay_script(secret);
+    script = webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                              kRelayWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(w->m_content, script);
+    webkit_user_script_unref(script);
     w->m_first_paint_reported = false;
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    const char* uri = webkit_web_view_get_uri(view);
+    w->m_gtk_app.commit_page(w->label(), uri ? uri : "");
   } else if (event == WEBKIT_LOAD_FINISHED) {
     const char* uri = webkit_web_view_get_uri(view);
     std::string url = uri ? uri : "";
@@ -203,53 +217,71 @@ void GtkAppWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
   }
 }
 
+namespace {
+
+// A string property of the relay's message, or nothing.
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  JSCValue* v = jsc_value_object_get_property(object, name);
+  std::optional<std::string> out;
+  if (v && jsc_value_is_string(v)) {
+    char* text = jsc_value_to_string(v);
+    if (text) out = std::string(text);
+    g_free(text);
+  }
+  if (v) g_object_unref(v);
+  return out;
+}
+
+}  // namespace
+
 gboolean GtkAppWindow::on_message_with_reply(WebKitUserContentManager*, JSCValue* value,
                                              WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<GtkAppWindow*>(self);
-  Invocation call;
-  call.window_label = w->label();
-  // The URL is the shell's own view of the page, never what the page says.
-  call.page_url = w->url();
-  std::string secret;
-  bool well_formed = false;
+  // Only the relay posts here: {secret, cmd, args} with args as JSON text,
+  // which the application checks and parses under its limits.
+  std::optional<std::string> secret, command, args;
   if (jsc_value_is_object(value)) {
-    char* text = jsc_value_to_json(value, 0);
-    if (text) {
-      Json message = Json::parse(text, nullptr, false);
-      g_free(text);
-      if (message.is_object() && message.contains("secret") && message["secret"].is_string() &&
-          message.contains("cmd") && message["cmd"].is_string()) {
-        secret = message["secret"].get<std::string>();
-        call.command = message["cmd"].get<std::string>();
-        call.args = message.contains("args") ? message["args"] : Json::object();
-        well_formed = true;
-      }
-    }
+    secret = string_property(value, "secret");
+    command = string_property(value, "cmd");
+    args = string_property(value, "args");
   }
-  if (!well_formed) {
+  if (!secret || !command || !args) {
     webkit_script_message_reply_return_error_message(reply, "malformed native call");
     return TRUE;
   }
-  JSCContext* context = jsc_value_get_context(value);
-  w->m_gtk_app.invoke_from_page(std::move(call), secret, [&](const CommandOutcome& outcome) {
-    if (outcome.kind() == CommandOutcome::Kind::kResolved) {
-      std::string json = outcome.value().dump(-1, ' ', false, Json::error_handler_t::replace);
-      JSCValue* answer = jsc_value_new_string(context, json.c_str());
-      webkit_script_message_reply_return_value(reply, answer);
-      g_object_unref(answer);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, outcome.message().c_str());
-    }
-  });
+  // The answer may come later (a download): the reply and its context are held until then.
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
+  w->m_gtk_app.invoke_from_page(
+      w->label(), *secret, std::move(*command), *args, [context, reply](const CommandOutcome& outcome) {
+        if (outcome.kind() == CommandOutcome::Kind::kResolved) {
+          std::string json = outcome.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+          JSCValue* answer = jsc_value_new_string(context, json.c_str());
+          webkit_script_message_reply_return_value(reply, answer);
+          g_object_unref(answer);
+        } else {
+          webkit_script_message_reply_return_error_message(reply, outcome.message().c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+      });
   return TRUE;
 }
 
-void GtkAppWindow::on_web_process_terminated(WebKitWebView*,
+void GtkAppWindow::on_web_process_terminated(WebKitWebView* view,
                                              WebKitWebProcessTerminationReason reason,
                                              gpointer self) {
   auto* w = static_cast<GtkAppWindow*>(self);
   std::fprintf(stderr, "tovi-shell: web process of window %s ended (reason %d)\n",
                w->label().c_str(), static_cast<int>(reason));
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // A page that ends its web process at every load would otherwise spin: a few
+  // reloads in a short while, then the window keeps its blank view.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - w->m_last_crash > std::chrono::seconds(30)) w->m_recent_crashes = 0;
+  w->m_last_crash = now;
+  if (++w->m_recent_crashes > 3) return;
+  webkit_web_view_reload(view);
 }
 
 // ---------------------------------------------------------------- application

@@ -7,6 +7,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/app.h"
@@ -53,6 +54,8 @@ class GtkAppWindow final : public Window {
   WebKitUserContentManager* m_content = nullptr;
   bool m_first_paint_reported = false;
   bool m_start_visible = true;
+  std::chrono::steady_clock::time_point m_last_crash{};
+  int m_recent_crashes = 0;
 };
 
 class GtkApp final : public App {

@@ -1,0 +1,2 @@
+export { CodingRunView, type CodingRunViewProps } from './CodingRunView';
+export { RunLogDrawer, type RunLogDrawerProps } from './RunLogDrawer';
