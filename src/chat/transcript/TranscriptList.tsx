@@ -183,7 +183,7 @@ export function TranscriptList({
         ))}
       </ul>
       {detached && (
-        <div ref={laterRef} className="transcript__earlier transcript__later">
+        <div ref={laterRef} className="transcript__later">
           <button type="button" className="btn btn--ghost" onClick={showLater}>
             Show later messages ({len - end})
           </button>
