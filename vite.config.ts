@@ -41,6 +41,7 @@ export default defineConfig({
     sourcemap: false,
     chunkSizeWarningLimit: 1500,
   },
-  server: { host: '127.0.0.1' },
+  // The shell's development build loads its windows from this address.
+  server: { host: '127.0.0.1', port: 5174, strictPort: true },
   preview: { host: '127.0.0.1' },
 });

@@ -20,13 +20,13 @@ const viewProps: Record<string, Record<string, unknown>> = {};
 const settingsProps: {
   current?: { onConnected?: () => void; onSaved: (d: FileSettings) => void; section?: string };
 } = {};
-vi.mock('./frame/placeholders', async (orig) => {
-  const real = await orig<typeof import('./frame/placeholders')>();
+vi.mock('./catalogs', async (orig) => {
+  const real = await orig<typeof import('./catalogs')>();
   return {
     ...real,
-    ViewPlaceholder: (p: Parameters<typeof real.ViewPlaceholder>[0]) => {
-      viewProps[p.view] = p;
-      return real.ViewPlaceholder(p);
+    AgentsView: (p: Record<string, unknown>) => {
+      viewProps.agents = p;
+      return <p>agents view</p>;
     },
   };
 });
@@ -136,6 +136,17 @@ function stubClient(over: Partial<Record<keyof Client, (...a: never[]) => unknow
 }
 
 const FLAGS = { demo: false, debug: false, desktop: false, codingRun: false };
+
+/** Lets a view that loads on demand arrive (the clock is fake, so no polling). */
+async function lazyViewLoaded(text: string) {
+  for (let i = 0; i < 20 && !screen.queryByText(text); i++) {
+    await act(async () => {
+      await vi.dynamicImportSettled();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+  expect(screen.getByText(text)).toBeInTheDocument();
+}
 
 async function boot(stub: Stub, flags = FLAGS) {
   render(<App client={stub.client} flags={flags} devBuild={false} />);
@@ -485,11 +496,14 @@ describe('status and events', () => {
     await boot(stubClient());
     const heading = () => within(screen.getByRole('banner')).getByRole('heading').textContent;
     fireEvent.click(screen.getByRole('button', { name: 'Agents' }));
+    // The catalogue loads on demand.
+    await lazyViewLoaded('agents view');
     const toggle = () => viewProps.agents!.onToggle as (id: string) => void;
     act(() => toggle()('fit-gap-analyst'));
     expect(heading()).toBe('Chat');
     expect(chatProps.current?.activeAgents).toEqual(['fit-gap-analyst']);
     fireEvent.click(screen.getByRole('button', { name: 'Agents' }));
+    await lazyViewLoaded('agents view');
     act(() => toggle()('fit-gap-analyst'));
     expect(heading()).toBe('Agents');
     expect(viewProps.agents!.activeAgents).toEqual([]);

@@ -26,7 +26,6 @@ import { ChatTreeStore } from './frame/chatTreeStore';
 import { ChatSaveNotice } from './frame/ChatSaveNotice';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
-import { ViewPlaceholder } from './frame/placeholders';
 import { SideNav } from './frame/SideNav';
 import { BootFailure, Splash } from './frame/Splash';
 import { StatusControls } from './frame/StatusControls';
@@ -75,6 +74,11 @@ const DeveloperView = lazy(() =>
 );
 const DebugConsole = lazy(() =>
   import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
+);
+const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
+const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
+const ConnectorsView = lazy(() =>
+  import('./connectors').then((m) => ({ default: m.ConnectorsView })),
 );
 
 export interface AppProps {
@@ -259,6 +263,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     setSettingsSection(section ?? 'providers');
     setViewState('settings');
   }, []);
+  const onOpenConnectorSettings = useCallback(() => onOpenSettings('connectors'), [onOpenSettings]);
 
   /** Sets automatic skill selection (flips it when no value is given). */
   const onToggleAutoSkill = useCallback(
@@ -544,9 +549,9 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           </>
         );
       case 'skills':
-        return <ViewPlaceholder view="skills" {...skillsProps} />; // MOUNT POINT: SkillsView
+        return <SkillsView client={client} {...skillsProps} />;
       case 'agents':
-        return <ViewPlaceholder view="agents" {...agentsProps} />; // MOUNT POINT: AgentsView
+        return <AgentsView client={client} {...agentsProps} />;
       case 'mind':
         return <MindView client={client} settings={settings} />;
       case 'projects':
@@ -556,7 +561,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       case 'flow':
         return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
       case 'connectors':
-        return <ViewPlaceholder view="connectors" />; // MOUNT POINT: <ConnectorsView onOpenSettings={() => onOpenSettings('connectors')} />
+        return <ConnectorsView client={client} onOpenSettings={onOpenConnectorSettings} />;
       case 'settings':
         return (
           <SettingsView

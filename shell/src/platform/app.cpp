@@ -261,6 +261,15 @@ void App::deliver_menu_event(const std::string& item_id) {
   if (m_menu_handler) m_menu_handler(*this, item_id);
 }
 
+void App::deliver_quit_request() {
+  if (m_exiting.load()) return;  // a second signal while leaving changes nothing
+  if (m_spec.quit_requested) {
+    m_spec.quit_requested(*this);
+  } else {
+    exit(0);
+  }
+}
+
 std::string App::begin_page(std::string_view label) {
   std::random_device rd;
   static constexpr char kHex[] = "0123456789abcdef";

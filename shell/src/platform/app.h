@@ -107,6 +107,9 @@ struct AppSpec {
   SetupHandler setup;
   std::vector<WindowEventHandler> window_event_handlers;
   CommandHandler commands;  // the app's own commands (names without "plugin:")
+  // The operating system asked the process to end (SIGTERM, SIGINT or SIGHUP
+  // on POSIX); without a handler the application exits with 0.
+  std::function<void(App&)> quit_requested;
 };
 
 class App {
@@ -175,6 +178,8 @@ class App {
   CommandOutcome invoke_sync(const Invocation& call);
   void deliver_window_event(Window& window, WindowEvent& event);
   void deliver_menu_event(const std::string& item_id);
+  // Main thread: the operating system asked the process to end.
+  void deliver_quit_request();
   // A load starts in the window: the answer is the secret that the coming
   // document's relay will carry. The current document keeps its own secret,
   // since a load may never commit (a 204, a download, a refused URL).

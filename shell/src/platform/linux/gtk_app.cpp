@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_app.h"
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -331,6 +333,17 @@ int GtkApp::run_loop_impl() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kAssetScheme).c_str());
 
+  // Termination requests end the shell as its Quit does, so the bridge is
+  // asked to stop instead of being left behind.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        sig,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkApp*>(self)->deliver_quit_request();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
   post_to_main_impl([this] { loop_started(); });
   m_loop_running = true;
   gtk_main();
@@ -393,6 +406,9 @@ void GtkApp::relaunch_impl() {
   }
   char* argv[] = {path.data(), nullptr};
   std::fflush(nullptr);
+  // The new image starts with the standard streams only, whatever a library
+  // opened without close-on-exec; marked, not closed, in case exec fails.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   execv(path.c_str(), argv);
   std::fprintf(stderr, "tovi-shell: cannot restart: %s\n", std::strerror(errno));
 }
