@@ -216,33 +216,27 @@ function ConnectorCard({
         </select>
       </label>
       {showsBaseUrl(row) && (
-        <label className="settings__field">
-          <span>Base URL</span>
-          <input
-            value={row.baseUrl ?? ''}
-            placeholder="https://your-company.atlassian.example.com"
-            onChange={(e) => onPatch({ baseUrl: e.target.value })}
-          />
-        </label>
+        <TextField
+          label="Base URL"
+          value={row.baseUrl}
+          placeholder="https://your-company.atlassian.example.com"
+          onChange={(v) => onPatch({ baseUrl: v })}
+        />
       )}
       {isA2ARow(row) && (
         <>
-          <label className="settings__field">
-            <span>Description</span>
-            <input
-              value={params.description ?? ''}
-              placeholder="optional note"
-              onChange={(e) => onParam('description', e.target.value)}
-            />
-          </label>
-          <label className="settings__field">
-            <span>Host override</span>
-            <input
-              value={params.hostOverride ?? ''}
-              placeholder="optional — e.g. https://agent.example.com"
-              onChange={(e) => onParam('hostOverride', e.target.value)}
-            />
-          </label>
+          <TextField
+            label="Description"
+            value={params.description}
+            placeholder="optional note"
+            onChange={(v) => onParam('description', v)}
+          />
+          <TextField
+            label="Host override"
+            value={params.hostOverride}
+            placeholder="optional — e.g. https://agent.example.com"
+            onChange={(v) => onParam('hostOverride', v)}
+          />
           <label className="settings__field">
             <span>Authentication method</span>
             <select value={method} onChange={(e) => onParam('authMethod', e.target.value)}>
@@ -254,35 +248,29 @@ function ConnectorCard({
             </select>
           </label>
           {(method === 'api-key' || method === 'query-param') && (
-            <label className="settings__field">
-              <span>{method === 'api-key' ? 'Header name' : 'Query parameter name'}</span>
-              <input
-                value={params.authKey ?? ''}
-                placeholder={method === 'api-key' ? 'x-api-key' : 'key'}
-                onChange={(e) => onParam('authKey', e.target.value)}
-              />
-            </label>
-          )}
-          <label className="settings__field">
-            <span>Push notification URL</span>
-            <input
-              value={params.pushURL ?? ''}
-              placeholder="optional webhook"
-              onChange={(e) => onParam('pushURL', e.target.value)}
+            <TextField
+              label={method === 'api-key' ? 'Header name' : 'Query parameter name'}
+              value={params.authKey}
+              placeholder={method === 'api-key' ? 'x-api-key' : 'key'}
+              onChange={(v) => onParam('authKey', v)}
             />
-          </label>
+          )}
+          <TextField
+            label="Push notification URL"
+            value={params.pushURL}
+            placeholder="optional webhook"
+            onChange={(v) => onParam('pushURL', v)}
+          />
         </>
       )}
       {isStdioRow(row) && (
         <>
-          <label className="settings__field">
-            <span>Command</span>
-            <input
-              value={row.command ?? ''}
-              placeholder="npx"
-              onChange={(e) => onPatch({ command: e.target.value })}
-            />
-          </label>
+          <TextField
+            label="Command"
+            value={row.command}
+            placeholder="npx"
+            onChange={(v) => onPatch({ command: v })}
+          />
           <label className="settings__field">
             <span>Args (one per line)</span>
             <textarea
@@ -389,5 +377,28 @@ function ConnectorCard({
         </button>
       </div>
     </fieldset>
+  );
+}
+
+function TextField({
+  label,
+  value,
+  placeholder,
+  onChange,
+}: {
+  label: string;
+  value: string | undefined;
+  placeholder?: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <label className="settings__field">
+      <span>{label}</span>
+      <input
+        value={value ?? ''}
+        placeholder={placeholder}
+        onChange={(e) => onChange(e.target.value)}
+      />
+    </label>
   );
 }
