@@ -1,4 +1,4 @@
-import { useId, useRef, useState } from 'react';
+import { memo, useId, useRef, useState } from 'react';
 import type { Client, ConnectorConfig, ConnectorResourceView, FileSettings } from '../api';
 import { REFUSED_URL_MESSAGE, isWebUrl, openExternal } from '../kit';
 import {
@@ -39,7 +39,7 @@ interface DriveState {
 const errorText = (err: unknown): string =>
   err instanceof Error && err.message ? err.message : 'Connect failed';
 
-export function ConnectorsPanel({ client, doc, edit }: ConnectorsPanelProps) {
+function ConnectorsPanelView({ client, doc, edit }: ConnectorsPanelProps) {
   const [addType, setAddType] = useState(CONNECTOR_PRESETS[0]!.type);
   const [drive, setDrive] = useState<Record<string, DriveState>>({});
   // Text of the args and env areas as typed, per connector id. It holds only while the rows
@@ -159,6 +159,12 @@ export function ConnectorsPanel({ client, doc, edit }: ConnectorsPanelProps) {
     </>
   );
 }
+
+/** Re-renders only when its rows change: edits elsewhere keep the list's identity. */
+export const ConnectorsPanel = memo(
+  ConnectorsPanelView,
+  (a, b) => a.client === b.client && a.edit === b.edit && a.doc.connectors === b.doc.connectors,
+);
 
 interface CardProps {
   row: ConnectorConfig;
