@@ -18,14 +18,20 @@ const browser = await launchChromium().catch(async (e) => {
 });
 try {
   const page = await browser.newPage({ viewport: VIEWPORT });
-  const loads = [];
-  for (let i = 0; i < LOADS; i++) {
-    await page.goto(`${harness.url}?nodes=${NODES}&extra=${EXTRA_EDGES}`);
-    await page.waitForFunction(() => document.title.startsWith('harness ready'), null, {
-      timeout: 60_000,
-    });
-    loads.push(Number((await page.title()).split(' ').pop()));
-  }
+  const load = async (nodes, extra) => {
+    const ms = [];
+    for (let i = 0; i < LOADS; i++) {
+      await page.goto(`${harness.url}?nodes=${nodes}&extra=${extra}`);
+      await page.waitForFunction(() => document.title.startsWith('harness ready'), null, {
+        timeout: 60_000,
+      });
+      ms.push(Number((await page.title()).split(' ').pop()));
+    }
+    return median(ms);
+  };
+  // The same-run reference: a small flow. The large one loads last, for the drags below.
+  const smallLoad = await load(50, 10);
+  const bigLoad = await load(NODES, EXTRA_EDGES);
   const edges = await page.locator('.react-flow__edge').count();
 
   const p95s = [];
@@ -72,12 +78,14 @@ try {
   );
   const perSize = validateMs.map((runs) => median(runs));
 
-  console.log(`Flow canvas with ${NODES} nodes and ${edges} edges (headless Chromium, 1280×800):`);
   console.log(
-    `  load until every node is measured and shown: ${median(loads).toFixed(0)} ms (median of ${LOADS})`,
+    `Flow canvas with ${NODES} nodes and ${NODES - 1 + EXTRA_EDGES} edges, ${edges} of them in view (headless Chromium, 1280×800):`,
   );
   console.log(
-    `  drag frame time, 95th percentile: ${median(p95s).toFixed(1)} ms (median of ${DRAGS} drags)`,
+    `  load until every node in view is measured and shown: ${bigLoad.toFixed(0)} ms (median of ${LOADS}); 50 nodes ${smallLoad.toFixed(0)} ms; ratio ${(bigLoad / smallLoad).toFixed(2)}× (goal ≤ 2×)`,
+  );
+  console.log(
+    `  drag frame time, 95th percentile: ${median(p95s).toFixed(1)} ms (median of ${DRAGS} drags); ${(median(p95s) / 16.7).toFixed(2)}× a 60 Hz frame`,
   );
   console.log(
     `  drag frame time, median:          ${median(medians).toFixed(1)} ms; worst frame ${median(worst).toFixed(1)} ms`,

@@ -109,12 +109,19 @@ window.__harness = {
 
 const mountedAt = performance.now();
 createRoot(document.getElementById('root')!).render(<App start={generate(n, extra)} />);
-// Ready once every node has been measured and shown.
+// Ready once every mounted node has been measured and shown (nodes outside the view are not
+// mounted), and the set has held for a frame, so the first fit of the view is done.
+let last = -1;
 const poll = () => {
+  const mounted = document.querySelectorAll('.react-flow__node').length;
   const shown = document.querySelectorAll(
     '.react-flow__node:not([style*="visibility: hidden"])',
   ).length;
-  if (shown >= n) document.title = `harness ready ${(performance.now() - mountedAt).toFixed(1)}`;
-  else requestAnimationFrame(poll);
+  if (mounted > 0 && shown === mounted && mounted === last)
+    document.title = `harness ready ${(performance.now() - mountedAt).toFixed(1)}`;
+  else {
+    last = shown === mounted ? mounted : -1;
+    requestAnimationFrame(poll);
+  }
 };
 requestAnimationFrame(poll);

@@ -402,6 +402,9 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
           // has the focus, or a Backspace there would remove what is selected behind it.
           deleteKeyCode={picker || menu || detailsID ? null : 'Backspace'}
           zoomOnDoubleClick={false}
+          // Large flows: nodes and edges outside the view are not mounted, so a drag frame lays
+          // out and paints only what is on screen.
+          onlyRenderVisibleElements
           fitView
           proOptions={{ hideAttribution: true }}
         >
