@@ -42,11 +42,13 @@ web: npm
 	npx tsc -p tsconfig.json --noEmit
 	node node_modules/vite/bin/vite.js build
 
+# The server's own banner stays quiet: its bare address shows no demo, so the
+# last line printed is the one to open. Warnings and errors still show.
 demo: npm web
 	@echo ""
-	@echo "  tovi demo: open http://127.0.0.1:$(DEMO_PORT)/?demo=1"
-	@echo ""
-	node node_modules/vite/bin/vite.js preview --host 127.0.0.1 --port $(DEMO_PORT) --strictPort
+	@echo "  tovi demo (Ctrl+C stops it): open"
+	@echo "  http://127.0.0.1:$(DEMO_PORT)/?demo=1"
+	@node node_modules/vite/bin/vite.js preview --host 127.0.0.1 --port $(DEMO_PORT) --strictPort --logLevel warn
 
 test: deps
 	@rm -rf $(RESULTS); mkdir -p $(RESULTS); status=0; \

@@ -4,7 +4,7 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 
 const reactFree = ['react', 'react-dom', 'react/*', 'lucide-react', '@xyflow/react'];
-const features = ['chat', 'settings', 'flow', 'knowledge', 'coding', 'diagnostics'];
+const features = ['chat', 'settings', 'flow', 'knowledge', 'coding', 'diagnostics', 'catalogs', 'connectors'];
 const featureInternals = features.map((f) => `**/${f}/*`);
 
 export default tseslint.config(

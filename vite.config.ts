@@ -1,17 +1,47 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+
+/**
+ * The client module the entry loads first (the demo bridge with `?demo`, else the
+ * HTTP client) is preloaded by a line in the page head, so it arrives beside the
+ * entry instead of after it has run.
+ */
+function preloadClient(): Plugin {
+  return {
+    name: 'tovi-preload-client',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        const chunk = (source: string) =>
+          Object.values(ctx.bundle ?? {}).find(
+            (c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(source),
+          )?.fileName;
+        const demo = chunk('/src/demoClient.ts');
+        const http = chunk('/src/api/bridgeClient.ts');
+        if (!demo || !http) return [];
+        const script =
+          `(function(){var l=document.createElement('link');l.rel='modulepreload';` +
+          `l.crossOrigin='';l.href=new URLSearchParams(location.search).has('demo')?` +
+          `${JSON.stringify(`./${demo}`)}:${JSON.stringify(`./${http}`)};document.head.appendChild(l)})()`;
+        return [{ tag: 'script', children: script, injectTo: 'head' }];
+      },
+    },
+  };
+}
 
 // Relative asset paths: the same build is served by the preview server, by the
 // bridge, and from the shell's embedded-asset scheme.
 export default defineConfig({
   base: './',
-  plugins: [react()],
+  plugins: [react(), preloadClient()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     sourcemap: false,
     chunkSizeWarningLimit: 1500,
   },
-  server: { host: '127.0.0.1' },
+  // The shell's development build loads its windows from this address.
+  server: { host: '127.0.0.1', port: 5174, strictPort: true },
   preview: { host: '127.0.0.1' },
 });

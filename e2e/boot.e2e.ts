@@ -201,3 +201,37 @@ describe('boot against a loopback bridge', () => {
     await page.close();
   });
 });
+
+// What a newcomer opens first: the demo address, or the bare address of the
+// same server, which holds no bridge.
+describe('the first address in a browser', () => {
+  it('the demo loads without a failed request or a console error', async () => {
+    const page = await s.context.newPage();
+    const failed: string[] = [];
+    page.on('response', (r) => {
+      if (r.status() >= 400) failed.push(`${r.status()} ${r.url()}`);
+    });
+    page.on('requestfailed', (r) => failed.push(`failed ${r.url()}`));
+    // The browser's own icon request shows only as a console error.
+    page.on('console', (m) => {
+      if (m.type() === 'error') failed.push(m.text());
+    });
+    await page.goto(`${s.baseUrl}/?demo=1`);
+    await page.getByRole('textbox', { name: 'Message the assistant' }).waitFor();
+    await page.waitForLoadState('networkidle');
+    expect(failed).toEqual([]);
+    await page.close();
+  });
+
+  it('without a bridge says that none answered and links to the demo', async () => {
+    const page = await s.context.newPage();
+    await page.goto(`${s.baseUrl}/`);
+    const alert = page.getByRole('alert');
+    await alert.getByText(`No tovi bridge answered at ${s.baseUrl}.`, { exact: false }).waitFor();
+    const link = alert.getByRole('link', { name: `${s.baseUrl}/?demo=1` });
+    expect(await link.getAttribute('href')).toBe(`${s.baseUrl}/?demo=1`);
+    await link.click();
+    await page.getByRole('textbox', { name: 'Message the assistant' }).waitFor();
+    await page.close();
+  });
+});

@@ -227,3 +227,37 @@ describe.each(VIEWPORTS)('panels in view at $width×$height', (viewport) => {
     await page.close();
   });
 });
+
+describe.each(VIEWPORTS)('flow page at $width×$height', (viewport) => {
+  it('brings a trial run’s result into view and focus, and says why a foreign chat cannot open', async () => {
+    const page = await openDemo(viewport);
+    await page
+      .getByRole('navigation', { name: 'Main' })
+      .getByRole('button', { name: 'Flow' })
+      .click();
+    await page.getByRole('button', { name: '+ New Flow' }).click();
+    await page.getByRole('region', { name: 'Flow canvas surface' }).waitFor();
+    expect(await page.locator('h1').allTextContents()).toEqual(['Flow']);
+    await page.getByRole('button', { name: 'Run', exact: true }).click();
+    const result = page.getByRole('region', { name: 'Run result' }).filter({
+      has: page.getByRole('button', { name: 'Close result' }),
+    });
+    await result.waitFor();
+    const detail = page.locator('.flow-page__detail');
+    await expect
+      .poll(async () => {
+        const r = await box(result);
+        const d = await box(detail);
+        return { top: r.top >= d.top - 1 && r.top < d.bottom - 40, inWindow: r.top < viewport.height };
+      })
+      .toEqual({ top: true, inWindow: true });
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label')))
+      .toBe('Run result');
+
+    await result.getByRole('button', { name: 'Open in chat' }).click();
+    await page.getByText('The chat of this run is not in the current workspace.').waitFor();
+    expect(await page.locator('.app').getAttribute('data-view')).toBe('flow');
+    await page.close();
+  });
+});

@@ -191,7 +191,7 @@ describe('settings in the demo', () => {
     await section(page, 'Updates').click();
     await page.getByRole('heading', { name: 'Updates' }).waitFor();
     await page.getByRole('button', { name: 'Check for updates' }).click();
-    await page.getByText('Version 0.0.0-demo is available.').waitFor();
+    await page.locator('.updates-card').getByText('Version 0.0.0-demo is available.').waitFor();
     await page.close();
   });
 });

@@ -10,6 +10,8 @@ import type {
   StreamEvent,
 } from './api';
 import App from './App';
+// Loaded here so that the root's lazy import of it settles within one flush.
+import './settings/SettingsView';
 import type { ChatViewProps } from './chat';
 
 // The chat view and the settings view are stood in for, so the props the root hands them can be driven.
@@ -18,13 +20,13 @@ const viewProps: Record<string, Record<string, unknown>> = {};
 const settingsProps: {
   current?: { onConnected?: () => void; onSaved: (d: FileSettings) => void; section?: string };
 } = {};
-vi.mock('./frame/placeholders', async (orig) => {
-  const real = await orig<typeof import('./frame/placeholders')>();
+vi.mock('./catalogs', async (orig) => {
+  const real = await orig<typeof import('./catalogs')>();
   return {
     ...real,
-    ViewPlaceholder: (p: Parameters<typeof real.ViewPlaceholder>[0]) => {
-      viewProps[p.view] = p;
-      return real.ViewPlaceholder(p);
+    AgentsView: (p: Record<string, unknown>) => {
+      viewProps.agents = p;
+      return <p>agents view</p>;
     },
   };
 });
@@ -39,20 +41,16 @@ vi.mock('./chat', async (orig) => {
     SessionNotesPanel: () => null,
   };
 });
-vi.mock('./settings', async (orig) => {
-  const real = await orig<typeof import('./settings')>();
-  return {
-    ...real,
-    SettingsView: (p: {
-      onConnected?: () => void;
-      onSaved: (d: FileSettings) => void;
-      section?: string;
-    }) => {
-      settingsProps.current = p;
-      return <p>settings view</p>;
-    },
-  };
-});
+vi.mock('./settings/SettingsView', () => ({
+  SettingsView: (p: {
+    onConnected?: () => void;
+    onSaved: (d: FileSettings) => void;
+    section?: string;
+  }) => {
+    settingsProps.current = p;
+    return <p>settings view</p>;
+  },
+}));
 
 const STATE: StateResponse = {
   engine: { state: 'ready', personaId: 'developer', workspaceId: 'ws' },
@@ -139,6 +137,17 @@ function stubClient(over: Partial<Record<keyof Client, (...a: never[]) => unknow
 
 const FLAGS = { demo: false, debug: false, desktop: false, codingRun: false };
 
+/** Lets a view that loads on demand arrive (the clock is fake, so no polling). */
+async function lazyViewLoaded(text: string) {
+  for (let i = 0; i < 20 && !screen.queryByText(text); i++) {
+    await act(async () => {
+      await vi.dynamicImportSettled();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+  expect(screen.getByText(text)).toBeInTheDocument();
+}
+
 async function boot(stub: Stub, flags = FLAGS) {
   render(<App client={stub.client} flags={flags} devBuild={false} />);
   await act(async () => {
@@ -154,6 +163,13 @@ beforeEach(() => {
   localStorage.clear();
 });
 afterEach(() => vi.useRealTimers());
+
+/** Lets a view that loads on first use (the settings) settle. */
+const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+async function openSettingsView() {
+  fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+  await settle();
+}
 
 describe('boot', () => {
   it('shows the frame once the state has arrived, and repairs and scrubs the loaded chats', async () => {
@@ -172,8 +188,21 @@ describe('boot', () => {
     expect(nav).toHaveTextContent('Pricing review');
     expect(screen.getByText('Brask: Ready')).toBeInTheDocument();
     // A turn stored while pending is read back as stopped.
-    expect(chatProps.current?.turns[0]).toMatchObject({ pending: false, stopped: true });
+    expect(chatProps.current?.turnsStore?.getSnapshot()[0]).toMatchObject({
+      pending: false,
+      stopped: true,
+    });
     expect(stub.fns.subscribe).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['the readiness probe', 'probeReadiness'],
+    ['the settings', 'getSettings'],
+  ] as const)('shows the chats while %s hangs', async (_n, hung) => {
+    const stub = stubClient({ [hung]: () => new Promise(() => {}) });
+    await boot(stub);
+    expect(screen.getByRole('heading', { name: 'chat view chat-1' })).toBeInTheDocument();
+    expect(screen.getByRole('navigation', { name: 'Main' })).toHaveTextContent('Pricing review');
   });
 
   it('retries a bridge that is not up yet, then boots', async () => {
@@ -223,7 +252,7 @@ describe('boot', () => {
     await boot(stubClient());
     expect(document.documentElement.dataset.theme).toBe('carbon');
     expect(localStorage.getItem('tovi.theme')).toBe('carbon');
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     act(() => settingsProps.current?.onSaved({ providers: [], ui: { theme: 'neon' } }));
     expect(document.documentElement.dataset.theme).toBe('paper-ink');
     expect(localStorage.getItem('tovi.theme')).toBe('paper-ink');
@@ -259,19 +288,36 @@ describe('chat tree persistence', () => {
     });
   });
 
-  it('a failed save is ignored and later changes are still saved', async () => {
-    const stub = stubClient({ saveChats: () => Promise.reject(new Error('save chats: 500')) });
+  it('a failed save is tried again with the newest tree, and repeated failures raise a lasting notice', async () => {
+    let fail = true;
+    const stub = stubClient({
+      saveChats: async () => {
+        if (fail) throw new Error('save chats: 500');
+      },
+    });
     await boot(stub);
     act(() => chatProps.current?.setActiveAgents(['fit-gap-analyst']));
     await act(async () => {
       await vi.advanceTimersByTimeAsync(400);
     });
-    act(() => chatProps.current?.setActiveAgents([]));
+    expect(stub.fns.saveChats).toHaveBeenCalledTimes(1);
+    act(() => chatProps.current?.setActiveAgents(['fit-gap-analyst', 'auditor']));
+    // The retries (1 s, then 2 s) carry the newest tree; the third failure is told.
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(400);
+      await vi.advanceTimersByTimeAsync(3000);
     });
-    expect(stub.fns.saveChats).toHaveBeenCalledTimes(2);
-    expect(screen.queryByText(/save chats/)).toBeNull();
+    expect(stub.fns.saveChats).toHaveBeenCalledTimes(3);
+    const last = stub.fns.saveChats!.mock.calls[2]![0] as ChatTree;
+    expect(last.workspaces[0]!.chats[0]!.agentIds).toEqual(['fit-gap-analyst', 'auditor']);
+    const notice = screen.getByText(/not being saved/).closest('[role="alert"]')!;
+    expect(notice).toHaveTextContent('Changes to your chats are not being saved.');
+    expect(notice).toHaveTextContent('save chats: 500');
+    fail = false;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(4000);
+    });
+    expect(stub.fns.saveChats).toHaveBeenCalledTimes(4);
+    expect(screen.queryByText(/not being saved/)).toBeNull();
   });
 
   it('never saves after a failed load; the history on the bridge stays untouched until a load succeeds', async () => {
@@ -392,20 +438,22 @@ describe('status and events', () => {
   it('opening the settings at a section shows it; any opening without one starts at "providers"', async () => {
     await boot(stubClient());
     act(() => chatProps.current?.onOpenSettings('sap'));
+    await settle();
     expect(settingsProps.current?.section).toBe('sap');
     fireEvent.click(screen.getByRole('button', { name: 'Chat' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     expect(settingsProps.current?.section).toBe('providers');
     act(() => chatProps.current?.onOpenSettings('sap'));
     fireEvent.click(screen.getByRole('button', { name: 'Chat' }));
     act(() => chatProps.current?.setView('settings'));
+    await settle();
     expect(settingsProps.current?.section).toBe('providers');
   });
 
   it('a connect in the settings runs the start-up loading again on the same socket', async () => {
     const stub = stubClient();
     await boot(stub);
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     expect(screen.getByText('settings view')).toBeInTheDocument();
     await act(async () => {
       settingsProps.current?.onConnected?.();
@@ -432,7 +480,7 @@ describe('status and events', () => {
     });
     await boot(stub);
     act(() => chatProps.current?.setActiveSkills(['abap-code-review']));
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     await act(async () => {
       settingsProps.current?.onConnected?.();
       await vi.advanceTimersByTimeAsync(100);
@@ -448,11 +496,14 @@ describe('status and events', () => {
     await boot(stubClient());
     const heading = () => within(screen.getByRole('banner')).getByRole('heading').textContent;
     fireEvent.click(screen.getByRole('button', { name: 'Agents' }));
+    // The catalogue loads on demand.
+    await lazyViewLoaded('agents view');
     const toggle = () => viewProps.agents!.onToggle as (id: string) => void;
     act(() => toggle()('fit-gap-analyst'));
     expect(heading()).toBe('Chat');
     expect(chatProps.current?.activeAgents).toEqual(['fit-gap-analyst']);
     fireEvent.click(screen.getByRole('button', { name: 'Agents' }));
+    await lazyViewLoaded('agents view');
     act(() => toggle()('fit-gap-analyst'));
     expect(heading()).toBe('Agents');
     expect(viewProps.agents!.activeAgents).toEqual([]);
@@ -486,7 +537,7 @@ describe('status and events', () => {
     });
     await boot(stub);
     expect(screen.queryByRole('button', { name: 'Developer' })).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    await openSettingsView();
     act(() => settingsProps.current?.onSaved({ providers: [], ui: { developerMode: true } }));
     expect(screen.getByRole('button', { name: 'Developer' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Debug console' })).toHaveAttribute(

@@ -1,13 +1,4 @@
-import {
-  lazy,
-  Suspense,
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type SetStateAction,
-} from 'react';
+import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -25,14 +16,16 @@ import {
   useChatStreams,
   scrubPendingTurns,
   WorkspacePanel,
+  type WorkspacePanelProps,
 } from './chat';
 import { repairChatTree, seedChatTree } from './chatTree';
-import type { StartupData } from './frame/boot';
-import { frameVisible } from './frame/boot';
+import { frameVisible, type Loaded } from './frame/boot';
 import { ChatTreeSaver } from './frame/chatTreeSaver';
+import * as sel from './frame/chatSelectors';
+import { ChatTreeStore } from './frame/chatTreeStore';
+import { ChatSaveNotice } from './frame/ChatSaveNotice';
 import * as ops from './frame/chatTreeOps';
 import { developerModeOn, readPageFlags, type PageFlags } from './frame/developerMode';
-import { ViewPlaceholder } from './frame/placeholders';
 import { SideNav } from './frame/SideNav';
 import { BootFailure, Splash } from './frame/Splash';
 import { StatusControls } from './frame/StatusControls';
@@ -47,13 +40,21 @@ import {
   ToastProvider,
   normalizeThemeId,
   useToast,
+  useStoreSelector,
   type CommandItem,
+  type ExternalStore,
 } from './kit';
 import { initDebugLogger } from './diagnostics';
-import { FlowPage, raiseFlowNotification } from './flow';
-import { SettingsView, type SettingsSection } from './settings';
+import { raiseFlowNotification } from './flow/notifications';
+import type { SettingsSection } from './settings';
+import { UpdateBanner } from './UpdateBanner';
 import { useUpdater } from './useUpdater';
 
+// Views other than the chat load on first use, so the first paint carries only the chat.
+const SettingsView = lazy(() =>
+  import('./settings/SettingsView').then((m) => ({ default: m.SettingsView })),
+);
+const FlowPage = lazy(() => import('./flow/FlowPage').then((m) => ({ default: m.FlowPage })));
 // Views of knowledge, projects, dashboards, coding runs and the developer tools load on first use.
 const MindView = lazy(() => import('./knowledge/MindView').then((m) => ({ default: m.MindView })));
 const ProjectsView = lazy(() =>
@@ -73,6 +74,11 @@ const DeveloperView = lazy(() =>
 );
 const DebugConsole = lazy(() =>
   import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
+);
+const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
+const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
+const ConnectorsView = lazy(() =>
+  import('./connectors').then((m) => ({ default: m.ConnectorsView })),
 );
 
 export interface AppProps {
@@ -98,8 +104,6 @@ export default function App(props: AppProps) {
 const DEMO_CODING_PROJECT = 'proj-demo';
 
 const nowIso = () => new Date().toISOString();
-const NO_IDS: string[] = [];
-const NO_TURNS: ChatTurn[] = [];
 
 function applyTheme(themeId: string | undefined): void {
   const id = normalizeThemeId(themeId);
@@ -119,8 +123,9 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const [settingsSection, setSettingsSection] = useState<SettingsSection>('providers');
   const [settings, setSettingsState] = useState<FileSettings | null>(null);
   const settingsRef = useRef<FileSettings | null>(null);
-  const [chatTree, setChatTreeState] = useState<ChatTree | null>(null);
-  const chatTreeRef = useRef<ChatTree | null>(null);
+  // The chat tree lives in a store; the frame reads only the slices it shows.
+  const [store] = useState(() => new ChatTreeStore());
+  const setChatTree = store.set;
   const [chatsError, setChatsError] = useState<string | null>(null);
   const [commandsOpen, setCommandsOpen] = useState(false);
   const [consoleOpen, setConsoleOpen] = useState(flags.debug);
@@ -132,17 +137,10 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     settingsRef.current = doc;
     setSettingsState(doc);
   }, []);
-  const setChatTree = useCallback((update: SetStateAction<ChatTree | null>) => {
-    setChatTreeState((prev) => {
-      const next = typeof update === 'function' ? update(prev) : update;
-      chatTreeRef.current = next;
-      return next;
-    });
-  }, []);
 
   // --- chat tree persistence: 400 ms after the last change, never before a successful load.
   const [saver] = useState(() => new ChatTreeSaver((tree) => client.saveChats(tree)));
-  useEffect(() => saver.update(chatTree), [saver, chatTree]);
+  useEffect(() => store.subscribe(() => saver.update(store.getSnapshot())), [saver, store]);
   useEffect(() => {
     const flush = () => saver.flush();
     window.addEventListener('pagehide', flush);
@@ -162,18 +160,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     [saver, setChatTree],
   );
 
-  const onLoaded = useCallback(
-    (data: StartupData, initial: boolean) => {
-      if (data.settings.ok) setSettings(data.settings.value);
-      else
-        toast.push({ variant: 'error', text: `failed to load settings: ${data.settings.message}` });
-      if (data.chats.ok) {
-        // A tree edited while the reload ran is newer than the answer: keep it.
-        if (initial || chatTreeRef.current === treeAtReload.current) acceptChats(data.chats.value);
-      } else if (!saver.isLoaded) setChatsError(data.chats.message);
-      else toast.push({ variant: 'warn', text: `failed to reload chats: ${data.chats.message}` });
+  const onSettings = useCallback(
+    (settings: Loaded<FileSettings>) => {
+      if (settings.ok) setSettings(settings.value);
+      else toast.push({ variant: 'error', text: `failed to load settings: ${settings.message}` });
     },
-    [acceptChats, saver, setSettings, toast],
+    [setSettings, toast],
+  );
+
+  const onChats = useCallback(
+    (chats: Loaded<ChatTree>, initial: boolean) => {
+      if (chats.ok) {
+        // A tree edited while the reload ran is newer than the answer: keep it.
+        if (initial || store.getSnapshot() === treeAtReload.current) acceptChats(chats.value);
+      } else if (!saver.isLoaded) setChatsError(chats.message);
+      else toast.push({ variant: 'warn', text: `failed to reload chats: ${chats.message}` });
+    },
+    [acceptChats, saver, store, toast],
   );
 
   const onFlowDelivered = useCallback((delivery: FlowDeliveryEvent) => {
@@ -190,7 +193,8 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   const startup = useStartup(client, {
-    onLoaded,
+    onSettings,
+    onChats,
     onFrame,
     onReloadFailed: (message) => toast.push({ variant: 'error', text: message }),
     onLogError: (entry) => toast.push({ variant: 'error', text: entry.msg, durationMs: 0 }),
@@ -202,10 +206,10 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const reloadAll = useCallback(() => {
     // The pending write goes first, so the reload reads back what the user last did.
     void saver.flush().then(() => {
-      treeAtReload.current = chatTreeRef.current;
+      treeAtReload.current = store.getSnapshot();
       reload();
     });
-  }, [reload, saver]);
+  }, [reload, saver, store]);
 
   const retryChats = useCallback(() => {
     client
@@ -259,6 +263,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     setSettingsSection(section ?? 'providers');
     setViewState('settings');
   }, []);
+  const onOpenConnectorSettings = useCallback(() => onOpenSettings('connectors'), [onOpenSettings]);
 
   /** Sets automatic skill selection (flips it when no value is given). */
   const onToggleAutoSkill = useCallback(
@@ -292,9 +297,19 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   );
 
   // --- chats and the stream manager
-  const active = ops.activeChat(chatTree);
-  const activeWs = ops.activeWorkspace(chatTree);
-  const activeChatId = active?.id ?? '';
+  const chatsReady = useStoreSelector(store, sel.chatsLoaded);
+  const activeChatId = useStoreSelector(store, sel.activeChatIdOf);
+  const activeWsId = useStoreSelector(store, sel.activeWorkspaceIdOf);
+  const lists = useStoreSelector(store, sel.activeListsOf, sel.sameLists);
+  const turnCount = useStoreSelector(store, sel.completedReplies);
+  // The active chat's turns as a store of their own, for the chat view's parts to read.
+  const activeTurns = useMemo<ExternalStore<readonly ChatTurn[]>>(
+    () => ({
+      subscribe: store.subscribe,
+      getSnapshot: () => sel.turnsOf(store.getSnapshot(), activeChatId),
+    }),
+    [store, activeChatId],
+  );
   const streams = useChatStreams({ client, setChatTree, activeChatId });
 
   const setListFor = useCallback(
@@ -311,10 +326,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const setConnectorIds = useMemo(() => setListFor('connectorIds'), [setListFor]);
 
   // Absent lists read as one shared empty list, so the views see stable props.
-  const activeSkills = active?.skillIds ?? NO_IDS;
-  const activeAgents = active?.agentIds ?? NO_IDS;
-  const connectorIds = active?.connectorIds ?? NO_IDS;
-  const systemIds = active?.systemIds ?? NO_IDS;
+  const { skillIds: activeSkills, agentIds: activeAgents, connectorIds, systemIds } = lists;
 
   const workspaceHandlers = useMemo(
     () => ({
@@ -323,7 +335,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       onRenameWorkspace: (id: string, name: string) =>
         setChatTree((t) => (t ? ops.renameWorkspace(t, id, name, nowIso()) : t)),
       onDeleteWorkspace: (id: string) => {
-        const t = chatTreeRef.current;
+        const t = store.getSnapshot();
         if (!t) return;
         ops.deleteWorkspace(t, id).removedChatIds.forEach((chatId) => streams.dispose(chatId));
         setChatTree((cur) => {
@@ -347,18 +359,25 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         setChatTree((t) => (t ? ops.deleteChat(t, id, nowIso()) : t));
       },
     }),
-    [setChatTree, streams],
+    [setChatTree, store, streams],
   );
 
   /** Flow page: a chat of the active workspace becomes active and the chat view opens. */
   const onOpenChat = useCallback(
     (chatId: string) => {
-      const t = chatTreeRef.current;
-      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) return;
+      const t = store.getSnapshot();
+      if (!t || !ops.activeWorkspace(t)?.chats.some((c) => c.id === chatId)) {
+        // A press that does nothing would look broken: say why instead.
+        toast.push({
+          variant: 'info',
+          text: 'The chat of this run is not in the current workspace.',
+        });
+        return;
+      }
       setChatTree((cur) => (cur ? ops.selectChat(cur, chatId) : cur));
       setViewState('chat');
     },
-    [setChatTree],
+    [setChatTree, store, toast],
   );
 
   // Catalogues: they edit the active chat's attachment lists.
@@ -384,39 +403,60 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   };
   const agentsProps = { activeAgents, onToggle: onToggleAgent };
 
-  const onCodingRunActive = useCallback((runId: string) => {
-    setCodingRunId(runId);
+  const onCodingRunActive = useCallback((run: CodingRunView) => {
+    if (run.runId) setCodingRunId(run.runId);
   }, []);
+  const busy = streams.busy(activeChatId);
+  const { stop: stopChat } = streams;
+  const stop = useCallback(() => stopChat(activeChatId), [stopChat, activeChatId]);
 
-  // Everything the chat view takes.
-  const chatProps = {
-    chatId: activeChatId,
-    activeSkills,
-    activeAgents,
-    connectorIds,
-    systemIds,
-    setActiveSkills,
-    setActiveAgents,
-    setSystemIds,
-    setConnectorIds,
-    settings,
-    setView,
-    onCodingRunActive: (run: CodingRunView) => {
-      if (run.runId) onCodingRunActive(run.runId);
-    },
-    onOpenSettings,
-    turns: active?.turns ?? NO_TURNS,
-    setTurnsFor: streams.setTurnsFor,
-    streamChat: streams.streamChat,
-    busy: streams.busy(activeChatId),
-    stop: () => streams.stop(activeChatId),
-    onToggleAutoSkill,
-    onLocalModelChanged,
-  };
-  // Changes each time a reply of the active chat completes (the session notes reload on it).
-  const turnCount = (active?.turns ?? []).filter(
-    (t) => t.role === 'assistant' && !t.pending,
-  ).length;
+  // Everything the chat view takes, stable while none of it changes.
+  const chatProps = useMemo(
+    () => ({
+      chatId: activeChatId,
+      activeSkills,
+      activeAgents,
+      connectorIds,
+      systemIds,
+      setActiveSkills,
+      setActiveAgents,
+      setSystemIds,
+      setConnectorIds,
+      settings,
+      setView,
+      onCodingRunActive,
+      onOpenSettings,
+      turnsStore: activeTurns,
+      setTurnsFor: streams.setTurnsFor,
+      streamChat: streams.streamChat,
+      busy,
+      stop,
+      onToggleAutoSkill,
+      onLocalModelChanged,
+    }),
+    [
+      activeChatId,
+      activeSkills,
+      activeAgents,
+      connectorIds,
+      systemIds,
+      setActiveSkills,
+      setActiveAgents,
+      setSystemIds,
+      setConnectorIds,
+      settings,
+      setView,
+      onCodingRunActive,
+      onOpenSettings,
+      activeTurns,
+      streams.setTurnsFor,
+      streams.streamChat,
+      busy,
+      stop,
+      onToggleAutoSkill,
+      onLocalModelChanged,
+    ],
+  );
 
   const updater = useUpdater();
 
@@ -455,11 +495,45 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  if (phase.status === 'failed') return <BootFailure message={phase.message} onRetry={retry} />;
-  if (!frameVisible(phase)) return <Splash />;
-
-  const chatsReady = chatTree !== null;
+  const openCommands = useCallback(() => setCommandsOpen(true), []);
+  const closeCommands = useCallback(() => setCommandsOpen(false), []);
+  const toggleConsole = useCallback(() => setConsoleOpen((o) => !o), []);
   const persona = personas.find((p) => p.id === engine?.personaId);
+  const status = useMemo(
+    () => (
+      <ErrorBoundary label="Status controls">
+        <StatusControls
+          engine={engine}
+          readiness={readiness}
+          persona={persona}
+          onProbe={probe}
+          onOpenSettings={onOpenSettings}
+        />
+      </ErrorBoundary>
+    ),
+    [engine, readiness, persona, probe, onOpenSettings],
+  );
+  const workspaces = useMemo(
+    () =>
+      chatsReady && activeWsId ? (
+        <ErrorBoundary label="Workspaces">
+          <LiveWorkspacePanel
+            store={store}
+            activeWorkspaceId={activeWsId}
+            activeChatId={activeChatId}
+            {...workspaceHandlers}
+            isChatStreaming={streams.busy}
+            hasChatNewActivity={streams.hasNewActivity}
+            onChatSeen={streams.markSeen}
+          />
+        </ErrorBoundary>
+      ) : undefined,
+    [chatsReady, activeWsId, activeChatId, store, workspaceHandlers, streams],
+  );
+
+  if (phase.status === 'failed')
+    return <BootFailure message={phase.message} noBridge={phase.noBridge} onRetry={retry} />;
+  if (!frameVisible(phase)) return <Splash />;
 
   // One place per view: each line is replaced by the real view when it lands.
   const renderView = (v: View) => {
@@ -470,29 +544,24 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         if (!chatsReady) return <Splash text="Loading chats…" />;
         return (
           <>
-            {active && <ChatView key={active.id} client={client} {...chatProps} />}
+            {activeChatId && <ChatView key={activeChatId} client={client} {...chatProps} />}
             <SessionNotesPanel client={client} chatId={activeChatId} turnCount={turnCount} />
           </>
         );
       case 'skills':
-        return <ViewPlaceholder view="skills" {...skillsProps} />; // MOUNT POINT: SkillsView
+        return <SkillsView client={client} {...skillsProps} />;
       case 'agents':
-        return <ViewPlaceholder view="agents" {...agentsProps} />; // MOUNT POINT: AgentsView
+        return <AgentsView client={client} {...agentsProps} />;
       case 'mind':
         return <MindView client={client} settings={settings} />;
       case 'projects':
-        return (
-          <ProjectsView
-            client={client}
-            onCodingRunActive={(run) => run.runId && onCodingRunActive(run.runId)}
-          />
-        );
+        return <ProjectsView client={client} onCodingRunActive={onCodingRunActive} />;
       case 'dashboards':
         return <DashboardsView client={client} theme={settings?.ui?.theme} />;
       case 'flow':
         return <FlowPage client={client} onOpenChat={onOpenChat} theme={settings?.ui?.theme} />;
       case 'connectors':
-        return <ViewPlaceholder view="connectors" />; // MOUNT POINT: <ConnectorsView onOpenSettings={() => onOpenSettings('connectors')} />
+        return <ConnectorsView client={client} onOpenSettings={onOpenConnectorSettings} />;
       case 'settings':
         return (
           <SettingsView
@@ -511,7 +580,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           <CodingRunView
             client={client}
             startProjectId={flags.codingRun ? DEMO_CODING_PROJECT : undefined}
-            onOpenLog={onCodingRunActive}
+            onOpenLog={setCodingRunId}
           />
         );
       default: {
@@ -526,48 +595,34 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
       <a className="skip-link" href="#main-view">
         Skip to content
       </a>
-      <TopBar
-        title={VIEW_LABELS[view]}
-        onOpenCommands={() => setCommandsOpen(true)}
-        onToggleConsole={developerMode ? () => setConsoleOpen((o) => !o) : undefined}
-        consoleOpen={consoleOpen}
-        status={
-          <StatusControls
-            engine={engine}
-            readiness={readiness}
-            persona={persona}
-            onProbe={probe}
-            onOpenSettings={onOpenSettings}
-          />
-        }
-      />
+      <ErrorBoundary label="Top bar">
+        <TopBar
+          title={VIEW_LABELS[view]}
+          onOpenCommands={openCommands}
+          onToggleConsole={developerMode ? toggleConsole : undefined}
+          consoleOpen={consoleOpen}
+          status={status}
+        />
+      </ErrorBoundary>
+      <ChatSaveNotice saver={saver} />
       {bridgeGone && (
         <div className="banner banner--alert" role="alert">
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
+      <UpdateBanner updater={updater} />
       <div className="app__body">
-        <SideNav
-          view={view}
-          onSelect={setView}
-          developerMode={developerMode}
-          version={version}
-          workspaces={
-            chatTree && activeWs ? (
-              <WorkspacePanel
-                tree={chatTree}
-                activeWorkspaceId={activeWs.id}
-                activeChatId={activeChatId}
-                {...workspaceHandlers}
-                isChatStreaming={streams.busy}
-                hasChatNewActivity={streams.hasNewActivity}
-                onChatSeen={streams.markSeen}
-              />
-            ) : undefined
-          }
-        />
+        <ErrorBoundary label="Side navigation">
+          <SideNav
+            view={view}
+            onSelect={setView}
+            developerMode={developerMode}
+            version={version}
+            workspaces={workspaces}
+          />
+        </ErrorBoundary>
         <main id="main-view" className="app__main" tabIndex={-1}>
-          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={view}>
+          <ErrorBoundary label={VIEW_LABELS[view]} resetKey={`${view}:${activeChatId}`}>
             <Suspense fallback={<Splash text={`Loading ${VIEW_LABELS[view]}…`} />}>
               {renderView(view)}
             </Suspense>
@@ -589,10 +644,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         </Suspense>
       )}
-      <CommandMenu open={commandsOpen} onClose={() => setCommandsOpen(false)} commands={commands} />
+      <CommandMenu open={commandsOpen} onClose={closeCommands} commands={commands} />
     </div>
   );
 }
+
+type LiveWorkspacePanelProps = Omit<WorkspacePanelProps, 'tree'> & {
+  store: ExternalStore<ChatTree | null>;
+};
+
+/** The workspace panel on its own slice: a reply streaming into the newest chat leaves it alone. */
+const LiveWorkspacePanel = memo(function LiveWorkspacePanel({
+  store,
+  ...rest
+}: LiveWorkspacePanelProps) {
+  const tree = useStoreSelector(store, sel.wholeTree, sel.samePanelTree);
+  return tree ? <WorkspacePanel tree={tree} {...rest} /> : null;
+});
 
 function ChatsUnavailable({ message, onRetry }: { message: string; onRetry: () => void }) {
   return (

@@ -119,7 +119,7 @@ describe('automatic update checks', () => {
     const { result } = renderHook(() => useUpdater({ transport: t }));
     await advance(0);
     expect(check).toHaveBeenCalledTimes(1);
-    expect(result.current?.status).toEqual({ kind: 'error', message: 'offline' });
+    expect(result.current?.status).toEqual({ kind: 'error', message: 'offline', phase: 'check' });
     await advance(59_999);
     expect(check).toHaveBeenCalledTimes(1);
     await advance(1);

@@ -16,7 +16,9 @@ function statusText(s: UpdateStatus): string {
     case 'installed':
       return `Version ${s.update.version} is installed. Restarting…`;
     case 'error':
-      return `Update check failed: ${s.message}`;
+      return s.phase === 'install'
+        ? `Update failed: ${s.message}`
+        : `Update check failed: ${s.message}`;
     default: {
       const never: never = s;
       return never;
@@ -108,6 +110,15 @@ export function UpdatesCard({ updater }: { updater: UseUpdaterResult }) {
         {s.kind === 'available' && (
           <button type="button" className="btn btn--primary" onClick={() => void updater.install()}>
             Install and restart
+          </button>
+        )}
+        {s.kind === 'installed' && (
+          <button
+            type="button"
+            className="btn btn--primary"
+            onClick={() => void updater.relaunch()}
+          >
+            Restart now
           </button>
         )}
       </div>

@@ -1,7 +1,7 @@
 import { useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
-import { HttpBridgeClient, resolveBridgeBase, type Client } from './api';
+import type { Client } from './api';
 import App from './App';
 import { markMounted, showBootFailure, watchBoot } from './frame/bootCheck';
 import { readPageFlags } from './frame/developerMode';
@@ -27,6 +27,8 @@ async function createClient(search: string): Promise<Client> {
     const { createDemoClient } = await import('./demoClient');
     return createDemoClient(params);
   }
+  // The bridge client loads beside the entry (see the build's preload), not after it.
+  const { HttpBridgeClient, resolveBridgeBase } = await import('./api/bridgeClient');
   return new HttpBridgeClient({ base: resolveBridgeBase() });
 }
 

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { hasNativeBridge, invokeNative } from './native';
+import { hasNativeBridge, invokeNative, listenNative } from './native';
+import { updaterLog } from './updaterLog';
 
 export { hasNativeBridge } from './native';
 
@@ -29,8 +30,9 @@ export type UpdateStatus =
   | { kind: 'current' }
   | { kind: 'available'; update: UpdateInfo }
   | { kind: 'installing'; update: UpdateInfo; progress: number }
+  /** Installed; the relaunch follows (or is offered again when it did not happen). */
   | { kind: 'installed'; update: UpdateInfo }
-  | { kind: 'error'; message: string };
+  | { kind: 'error'; message: string; phase: 'check' | 'install' };
 
 export interface UseUpdaterResult {
   status: UpdateStatus;
@@ -43,6 +45,8 @@ export interface UseUpdaterResult {
   clearToken(): Promise<void>;
   check(): Promise<void>;
   install(): Promise<void>;
+  /** Restarts into the installed version. */
+  relaunch(): Promise<void>;
   demo: boolean;
 }
 
@@ -96,11 +100,34 @@ export function demoTransport(): UpdaterTransport {
   };
 }
 
-interface NativeUpdate {
-  rid?: number;
-  version?: string;
-  body?: string;
-  notes?: string;
+/** The shell's progress events of a download. */
+export const UPDATE_PROGRESS_EVENT = 'update-download-progress';
+
+interface NativeProgress {
+  rid?: unknown;
+  event?: unknown;
+  downloaded?: unknown;
+  contentLength?: unknown;
+}
+
+/** The check's answer, read as untrusted: anything without a version text is no update. */
+export function readNativeUpdate(res: unknown): UpdateInfo | null {
+  if (!res || typeof res !== 'object') return null;
+  const r = res as Record<string, unknown>;
+  if (typeof r.version !== 'string' || r.version === '') return null;
+  const notes = typeof r.body === 'string' ? r.body : typeof r.notes === 'string' ? r.notes : '';
+  const rid = typeof r.rid === 'number' && Number.isInteger(r.rid) ? r.rid : undefined;
+  return { version: r.version, ...(notes ? { notes } : {}), ...(rid !== undefined ? { rid } : {}) };
+}
+
+/** The fraction a progress event reports for `rid`, or null when it is not one of its own. */
+export function progressFraction(p: NativeProgress, rid: number | undefined): number | null {
+  if (rid === undefined || p.rid !== rid) return null;
+  if (p.event === 'Finished') return 1;
+  const total = typeof p.contentLength === 'number' ? p.contentLength : 0;
+  const done = typeof p.downloaded === 'number' ? p.downloaded : 0;
+  if (p.event === 'Started' || total <= 0) return 0;
+  return Math.min(1, Math.max(0, done / total));
 }
 
 export function updateRequestHeaders(token: string): Record<string, string> {
@@ -131,20 +158,27 @@ export function nativeTransport(): UpdaterTransport {
       await invokeNative('update_pref_delete', { key: UPDATE_TOKEN_KEY });
     },
     async check(token) {
-      const res = await invokeNative<NativeUpdate | null>('plugin:updater|check', {
+      const res = await invokeNative<unknown>('plugin:updater|check', {
         headers: updateRequestHeaders(token),
         timeout: UPDATE_TIMEOUT_MS,
       });
-      if (!res || !res.version) return null;
-      return { version: res.version, notes: res.body ?? res.notes, rid: res.rid };
+      return readNativeUpdate(res);
     },
     async downloadAndInstall(u, onProgress) {
       onProgress(0);
-      await invokeNative('plugin:updater|download_and_install', {
-        rid: u.rid,
-        headers: updateRequestHeaders(await this.getToken()),
-        timeout: UPDATE_TIMEOUT_MS,
+      const unlisten = await listenNative<NativeProgress>(UPDATE_PROGRESS_EVENT, (p) => {
+        const f = progressFraction(p ?? {}, u.rid);
+        if (f !== null) onProgress(f);
       });
+      try {
+        await invokeNative('plugin:updater|download_and_install', {
+          rid: u.rid,
+          headers: updateRequestHeaders(await this.getToken()),
+          timeout: UPDATE_TIMEOUT_MS,
+        });
+      } finally {
+        unlisten();
+      }
       onProgress(1);
     },
     async relaunch() {
@@ -155,6 +189,11 @@ export function nativeTransport(): UpdaterTransport {
 
 function message(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
+}
+
+/** Bytes of UTF-8, as the shell counts `token_len`. */
+function byteLength(text: string): number {
+  return new TextEncoder().encode(text).length;
 }
 
 /**
@@ -200,6 +239,7 @@ export function useUpdater(
   const setEnabled = useCallback(
     (v: boolean) => {
       setEnabledState(v);
+      updaterLog('info', 'update auto-check switched', { enabled: v });
       // Preference writes are optimistic; a failed write keeps the new value on screen.
       transport?.setEnabled(v).catch(() => {});
     },
@@ -212,6 +252,7 @@ export function useUpdater(
       const token = t.trim();
       if (!token) return;
       await transport.setToken(token);
+      updaterLog('info', 'update token saved', { token_len: byteLength(token) });
       setTokenSet(true);
     },
     [transport],
@@ -220,28 +261,46 @@ export function useUpdater(
   const clearToken = useCallback(async () => {
     if (!transport) return;
     await transport.clearToken();
+    updaterLog('info', 'update token removed');
     setTokenSet(false);
   }, [transport]);
 
   /** True when the check succeeded, false when it failed, null when another one was running. */
-  const runCheck = useCallback(async (): Promise<boolean | null> => {
-    if (!transport || busy.current) return null;
-    busy.current = true;
-    setStatus({ kind: 'checking' });
-    try {
-      const update = await transport.check(await transport.getToken());
-      setStatus(update ? { kind: 'available', update } : { kind: 'current' });
-      return true;
-    } catch (err) {
-      setStatus({ kind: 'error', message: message(err) });
-      return false;
-    } finally {
-      busy.current = false;
-    }
-  }, [transport]);
+  const runCheck = useCallback(
+    async (trigger: 'auto' | 'manual'): Promise<boolean | null> => {
+      if (!transport || busy.current) return null;
+      busy.current = true;
+      setStatus({ kind: 'checking' });
+      let tokenLen = 0;
+      try {
+        const token = await transport.getToken();
+        tokenLen = byteLength(token);
+        const update = await transport.check(token);
+        setStatus(update ? { kind: 'available', update } : { kind: 'current' });
+        updaterLog('info', 'update check', {
+          trigger,
+          result: update ? 'available' : 'current',
+          version: update?.version,
+          token_len: tokenLen,
+        });
+        return true;
+      } catch (err) {
+        setStatus({ kind: 'error', message: message(err), phase: 'check' });
+        updaterLog('error', 'update check failed', {
+          trigger,
+          token_len: tokenLen,
+          err: message(err),
+        });
+        return false;
+      } finally {
+        busy.current = false;
+      }
+    },
+    [transport],
+  );
 
   const check = useCallback(async () => {
-    await runCheck();
+    await runCheck('manual');
   }, [runCheck]);
 
   // At open and every 6 hours while automatic checks are on; after a failure sooner, backing off.
@@ -251,7 +310,7 @@ export function useUpdater(
     let failures = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const tick = async () => {
-      const ok = await runCheck();
+      const ok = await runCheck('auto');
       if (!alive) return;
       if (ok === true) failures = 0;
       else if (ok === false) failures += 1;
@@ -267,30 +326,76 @@ export function useUpdater(
   const statusRef = useRef(status);
   statusRef.current = status;
 
+  // A relaunch that fails leaves the installed state, whose banner offers it again.
+  const relaunchNow = useCallback(
+    async (update?: UpdateInfo) => {
+      if (!transport) return;
+      updaterLog('info', 'update relaunch', { version: update?.version });
+      try {
+        await transport.relaunch();
+      } catch (err) {
+        updaterLog('error', 'update relaunch failed', { err: message(err) });
+      }
+    },
+    [transport],
+  );
+
+  const relaunch = useCallback(async () => {
+    const s = statusRef.current;
+    await relaunchNow(s.kind === 'installed' ? s.update : undefined);
+  }, [relaunchNow]);
+
   const install = useCallback(async () => {
     const s = statusRef.current;
     if (!transport || busy.current || s.kind !== 'available') return;
     busy.current = true;
     const update = s.update;
     setStatus({ kind: 'installing', update, progress: 0 });
+    updaterLog('info', 'update download started', { version: update.version });
     try {
       await transport.downloadAndInstall(update, (progress) =>
         setStatus({ kind: 'installing', update, progress }),
       );
-      setStatus({ kind: 'installed', update });
-      await transport.relaunch();
     } catch (err) {
-      setStatus({ kind: 'error', message: message(err) });
+      setStatus({ kind: 'error', message: message(err), phase: 'install' });
+      updaterLog('error', 'update install failed', { version: update.version, err: message(err) });
+      return;
     } finally {
       busy.current = false;
     }
-  }, [transport]);
+    setStatus({ kind: 'installed', update });
+    updaterLog('info', 'update installed', { version: update.version });
+    await relaunchNow(update);
+  }, [transport, relaunchNow]);
 
   return useMemo(
     () =>
       transport
-        ? { status, enabled, setEnabled, tokenSet, setToken, clearToken, check, install, demo }
+        ? {
+            status,
+            enabled,
+            setEnabled,
+            tokenSet,
+            setToken,
+            clearToken,
+            check,
+            install,
+            relaunch,
+            demo,
+          }
         : null,
-    [transport, status, enabled, setEnabled, tokenSet, setToken, clearToken, check, install, demo],
+    [
+      transport,
+      status,
+      enabled,
+      setEnabled,
+      tokenSet,
+      setToken,
+      clearToken,
+      check,
+      install,
+      relaunch,
+      demo,
+    ],
   );
 }

@@ -10,6 +10,7 @@ namespace tovi {
 namespace {
 
 using platform::CommandOutcome;
+using platform::Json;
 using platform::fake::FakeApp;
 
 std::unique_ptr<FakeApp> real_app(AppHooks hooks = {}) {
@@ -55,6 +56,35 @@ TEST(AppSpecOrder, PluginsAreRegisteredInTheWrittenOrder) {
             (std::vector<std::string>{"shell", "updater", "process", "global-shortcut"}));
   ASSERT_EQ(spec.windows.size(), 1u);
   EXPECT_EQ(spec.windows[0].url, "tovi://localhost/index.html");
+}
+
+TEST(AppSpecFlavour, ADevelopmentBuildOpensTheDevServerAndGivesItTheEmbeddedPagesRights) {
+  auto spec_for = [](BuildFlavour flavour) {
+    return make_app_spec(build_context(std::make_unique<assets::EmbeddedAssets>()), {}, flavour);
+  };
+  auto release = spec_for(BuildFlavour::kRelease);
+  auto dev = spec_for(BuildFlavour::kDevelopment);
+  EXPECT_EQ(release.windows.at(0).url, "tovi://localhost/index.html");
+  EXPECT_EQ(dev.windows.at(0).url, "http://localhost:5174/index.html");
+  auto allowed = [](const platform::AppSpec& spec, const std::string& url) {
+    return spec.access_check({"main", url, "update_pref_get", Json::object()}, "").ok();
+  };
+  struct Row {
+    const char* url;
+    bool release, dev;
+  };
+  const Row rows[] = {
+      {"tovi://localhost/index.html", true, true},
+      {"http://localhost:5174/index.html", false, true},
+      {"http://localhost:5174/src/settings/", false, true},
+      {"http://localhost:5175/index.html", false, false},
+      {"https://localhost:5174/index.html", false, false},
+      {"http://127.0.0.1:7878/?desktop=1", true, true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(allowed(release, row.url), row.release) << row.url;
+    EXPECT_EQ(allowed(dev, row.url), row.dev) << row.url;
+  }
 }
 
 TEST(AppStart, WindowsExistBeforeSetupRuns) {

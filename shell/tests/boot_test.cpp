@@ -322,5 +322,21 @@ TEST_F(BootTest, ForeignListenerOnThePortNeverGetsTheWindow) {
   EXPECT_EQ(page(), boot_error_data_url(timeout_message(config)));
 }
 
+// A launcher that runs the real server as its own child: the listener belongs
+// to a descendant of the child we started, which still counts as ours.
+TEST_F(BootTest, BridgeStartedThroughALauncherIsNavigatedTo) {
+  testing::TempDir dir;
+  const auto launcher = dir.path() / "launcher";
+  testing::write_file(launcher, "#!/bin/sh\n'" + testing::fake_bridge_path() + "' \"$@\"\nexit $?\n",
+                      true);
+  host = std::make_unique<testing::TestBootHost>(spawner, launcher.string());
+  boot();
+  EXPECT_TRUE(logged("tovi shell loaded from sidecar at " + base()));
+  EXPECT_EQ(landing_navigations(), std::vector<std::string>{base() + "/?desktop=1&v=0.3.4"});
+  // Killing the launcher would leave its child behind: ask the server itself.
+  graceful_shutdown_sidecar(config.addr);
+  EXPECT_TRUE(testing::eventually([&] { return !port_is_listening(config.addr); }));
+}
+
 }  // namespace
 }  // namespace tovi

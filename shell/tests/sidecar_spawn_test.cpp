@@ -1,9 +1,14 @@
 // The child-process backend with real children: line events, termination,
 // kill, standard input, and the lookup beside the executable.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <optional>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,16 +67,25 @@ TEST(SidecarSpawn, LastLineWithoutEndArrivesBeforeTheTermination) {
   EXPECT_EQ(events[1].code, 2);
 }
 
-TEST(SidecarSpawn, FloodOfOutputArrivesWholeAndInOrder) {
+// A child that writes faster than its events are taken waits for room: the
+// queue stays bounded and nothing is lost or reordered.
+TEST(SidecarSpawn, FloodOfOutputArrivesWholeAndInOrderThroughABoundedQueue) {
+  constexpr int kLines = 200000;  // about 7 MB
   ::setenv("FAKE_BRIDGE_MODE", "flood", 1);
-  ::setenv("FAKE_BRIDGE_FLOOD_LINES", "20000", 1);
+  ::setenv("FAKE_BRIDGE_FLOOD_LINES", std::to_string(kLines).c_str(), 1);
   const auto port = testing::free_port();
   auto s = spawn_ok(testing::fake_bridge_path(),
                     {"serve", "--addr", "127.0.0.1:" + std::to_string(port)});
   ::unsetenv("FAKE_BRIDGE_MODE");
+  ::unsetenv("FAKE_BRIDGE_FLOOD_LINES");
+  const std::size_t bound = platform::SidecarEvents::kMaxQueuedBytes;
+  // Let the child run ahead of a receiver that takes nothing yet.
+  ASSERT_TRUE(testing::eventually([&] { return s.events->queued_bytes() >= bound / 2; }));
+  std::size_t most = 0;
   int n = 0;
   bool in_order = true;
-  while (n < 20000) {
+  while (n < kLines) {
+    most = std::max(most, s.events->queued_bytes());
     auto e = s.events->next();
     ASSERT_TRUE(e.has_value());
     if (e->kind != Kind::Stdout) continue;
@@ -79,7 +93,36 @@ TEST(SidecarSpawn, FloodOfOutputArrivesWholeAndInOrder) {
     ++n;
   }
   EXPECT_TRUE(in_order);
+  EXPECT_LE(most, bound);
   ASSERT_TRUE(s.child->kill().ok());
+}
+
+// The child is tied to the shell's life, not to the thread that asked for it:
+// the boot thread ends long before the bridge does.
+TEST(SidecarSpawn, ChildOutlivesTheThreadThatSpawnedIt) {
+  std::optional<platform::SpawnedSidecar> s;
+  std::thread([&] { s = spawn_ok("/bin/sh", {"-c", "echo up; exec sleep 30"}); }).join();
+  auto first = s->events->next();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->bytes, "up\n");
+  EXPECT_EQ(::kill(s->child->pid(), 0), 0) << "the child died with its spawning thread";
+  ASSERT_TRUE(s->child->kill().ok());
+  auto events = drain(*s->events);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().signal, SIGKILL);
+}
+
+// Whatever the shell opened, close-on-exec or not, stays out of the child.
+TEST(SidecarSpawn, ChildGetsOnlyItsStandardStreams) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  auto s = spawn_ok("/bin/sh", {"-c", "ls /proc/$$/fd"});
+  ::close(leaked);
+  std::vector<std::string> fds;
+  for (const auto& e : drain(*s.events)) {
+    if (e.kind == Kind::Stdout) fds.push_back(e.bytes);
+  }
+  EXPECT_EQ(fds, (std::vector<std::string>{"0\n", "1\n", "2\n"}));
 }
 
 TEST(SidecarSpawn, EndlessLineIsHandedOnInBoundedPieces) {

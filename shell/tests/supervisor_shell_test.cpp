@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fixtures/support.h"
 #include "lib/sidecar/shutdown.h"
@@ -83,6 +87,7 @@ class ShellRun {
     std::lock_guard lock(m_mutex);
     return m_output;
   }
+  fs::path dir() const { return m_dir.path(); }
   std::string log() const {
     return testing::read_file(m_dir.path() / "home" / "data" / "dev.tovi.desktop" / "logs" /
                               "tovi.log");
@@ -108,6 +113,33 @@ class ShellRun {
   bool m_ended = false;
   std::optional<int> m_exit;
 };
+
+bool running(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// What the descriptors of `pid` point at.
+std::vector<std::string> open_files(int pid) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    auto target = fs::read_symlink(it->path(), ec);
+    if (!ec) out.push_back(target.string());
+    ec.clear();
+  }
+  return out;
+}
+
+std::size_t log_handles(int pid) {
+  std::size_t n = 0;
+  for (const auto& f : open_files(pid)) n += f.find("tovi.log") != std::string::npos;
+  return n;
+}
 
 class SupervisorShellPort7878 : public ::testing::Test {
  protected:
@@ -201,6 +233,85 @@ TEST_F(SupervisorShellPort7878, SilentBridgeTimesOutAndRestartRestartsTheShell) 
       [&] { return count(shell.log(), "bundled qbr sidecar not found") == 2; }, 90s))
       << shell.log() << shell.output();
   EXPECT_FALSE(shell.ended());
+  // The new image holds its own log handle only, not the old one too.
+  EXPECT_EQ(log_handles(shell.pid()), 1u);
+}
+
+// A termination request ends the shell as its Quit does, so the bridge is
+// asked to stop; when the shell dies outright, the bridge dies with it. The
+// bridge holds nothing of the shell's but its standard streams.
+TEST_F(SupervisorShellPort7878, SignalsEndTheShellAndTheBridgeWithIt) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    ASSERT_TRUE(testing::eventually([] { return !port_is_listening(); }, 30s));
+    testing::TempDir temp;
+    const fs::path pid_file = temp.path() / "bridge.pid";
+    const fs::path requests = temp.path() / "requests";
+    ShellRun shell(TOVI_SHELL_BINARY, {{"FAKE_BRIDGE_PID_FILE", pid_file.string()},
+                                       {"FAKE_BRIDGE_REQUESTS_FILE", requests.string()}});
+    ASSERT_TRUE(shell.log_has("tovi shell loaded from sidecar at http://127.0.0.1:7878"))
+        << shell.log();
+    int bridge = 0;
+    std::ifstream(pid_file) >> bridge;
+    ASSERT_GT(bridge, 0);
+    if (sig == SIGTERM) {
+      const auto files = open_files(bridge);
+      EXPECT_EQ(log_handles(bridge), 0u);
+      for (const auto& f : files) {
+        EXPECT_TRUE(f.rfind("pipe:", 0) == 0 || f.rfind("socket:", 0) == 0 || f == "/dev/null")
+            << "the bridge holds " << f;
+      }
+    }
+
+    ASSERT_EQ(::kill(shell.pid(), sig), 0);
+    ASSERT_TRUE(testing::eventually([&] { return shell.ended(); }, 30s));
+    EXPECT_TRUE(testing::eventually([&] { return !running(bridge); }, 30s));
+    EXPECT_TRUE(testing::eventually([] { return !port_is_listening(); }, 30s));
+    // The bridge records the request before it ends; the shell may be gone
+    // before the bridge's last output line reaches its log.
+    const bool asked =
+        testing::read_file(requests).find("POST /api/shutdown HTTP/1.0") != std::string::npos;
+    if (sig == SIGKILL) {
+      EXPECT_FALSE(shell.exit_code().has_value());
+    } else {
+      EXPECT_EQ(shell.exit_code(), 0);
+      EXPECT_TRUE(asked) << testing::read_file(requests);
+    }
+  }
+}
+
+// A bridge that floods its output neither grows the shell's memory without
+// bound nor keeps its output from being logged.
+TEST_F(SupervisorShellPort7878, OutputFloodKeepsTheShellsMemoryBounded) {
+  constexpr int kFloodMs = 6000;
+  ShellRun shell(TOVI_SHELL_BINARY,
+                 {{"FAKE_BRIDGE_MODE", "flood"}, {"FAKE_BRIDGE_FLOOD_MS", std::to_string(kFloodMs)}});
+  ASSERT_TRUE(shell.log_has("tovi shell loaded from sidecar at http://127.0.0.1:7878"))
+      << shell.log();
+  auto rss_kib = [&] {
+    std::ifstream status("/proc/" + std::to_string(shell.pid()) + "/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+      if (key == "VmRSS:") {
+        status >> value;
+        return value;
+      }
+      status.ignore(1 << 16, '\n');
+    }
+    return 0L;
+  };
+  const long before = rss_kib();
+  long most = before;
+  // The flood starts half a second after the landing and lasts kFloodMs.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFloodMs + 1500);
+  while (std::chrono::steady_clock::now() < end && !shell.ended()) {
+    most = std::max(most, rss_kib());
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_FALSE(shell.ended()) << shell.output();
+  EXPECT_LT(most - before, 150L * 1024) << "RSS grew from " << before << " KiB to " << most;
+  EXPECT_TRUE(shell.log_has("flood line", 5s));
 }
 
 }  // namespace

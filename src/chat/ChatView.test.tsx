@@ -6,6 +6,9 @@ import { FakeBridgeClient } from '../fakeBridge';
 import { OverlayProvider, ToastProvider } from '../kit';
 import { ChatView, draftAfterSend } from './ChatView';
 import { useChatStreams } from './streams';
+// Loaded up front, so that the view's lazy side panes settle as soon as they are asked for.
+import './panes/SidePanes';
+import '../knowledge';
 
 function deferred<T>() {
   let resolve!: (v: T) => void;

@@ -1,7 +1,9 @@
 import {
+  lazy,
+  memo,
+  Suspense,
   useCallback,
   useEffect,
-  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -26,29 +28,30 @@ import {
 import { isNearBottom, resolveSystemLabel, rid } from '../appHelpers';
 import { calibrateRatio, estimateTokens } from '../contextTokens';
 import type { View } from '../frame/views';
-import { useOptionalToast } from '../kit';
+import { useOptionalToast, useStoreSelector, ValueStore } from '../kit';
 import { hasNativeBridge } from '../native';
 import type { ImageTurn } from '../screenshotChat';
 import { providerConfigured, type SettingsSection } from '../settings';
 import { useScreenshotCapture } from '../useScreenshotCapture';
-import { SaveDashboardDialog } from '../knowledge';
-import { ChatComposer } from './composer/ChatComposer';
-import { autoGrow } from './composer/autoGrow';
-import { BuildPane, ReportPane } from './panes/SidePanes';
 import { nextDismissal, type Dismissal } from './panes/previewDismissal';
 import { usePaneExit } from './panes/usePaneExit';
 import { usePreviewFocus } from './panes/usePreviewFocus';
-import {
-  injectThemeTokens,
-  parseHtmlReportBlock,
-  PREVIEW_MIN_WIDTH,
-  splitColumnMax,
-  useColumnResize,
-} from './report';
+import { injectThemeTokens, PREVIEW_MIN_WIDTH, splitColumnMax, useColumnResize } from './report';
 import { compactChatHistory, runReplyStream } from './streams';
-import { ChatStart, TranscriptList, TurnView } from './transcript';
+import { ChatStart } from './transcript';
 import { ChatHead, type MindStatus } from './view/ChatHead';
-import { gaugeInputs, turnFigures } from './view/gauge';
+import { DraftComposer } from './view/DraftComposer';
+import { gaugeInputs } from './view/gauge';
+import {
+  anyTurns,
+  ChatTranscript,
+  lastAssistantText as lastAssistantTextOf,
+  latestReport,
+  sameReport,
+  useFollowBottom,
+  useTurnsStore,
+  type TurnsStore,
+} from './view/liveTurns';
 import { buildModelMenu, modelChange, validOverride } from './view/modelMenu';
 import { resolveAttachmentOcr } from './view/ocr';
 import {
@@ -59,7 +62,6 @@ import {
   planPending as hasPendingPlan,
   regenerateCut,
   sentAttachments,
-  sendDisabledReason as gateReason,
   toChatAttachment,
   toggleId,
   userTurn,
@@ -73,6 +75,7 @@ import {
   useConnectedSystems,
   useLocalModelOptions,
 } from './view/useChatLoads';
+import './chat.css';
 import './view/chat.css';
 
 type TurnsUpdate = ChatTurn[] | ((prev: ChatTurn[]) => ChatTurn[]);
@@ -88,7 +91,10 @@ export interface ChatViewProps {
   setView: (view: View) => void;
   onCodingRunActive?: (view: CodingRunView) => void;
   onOpenSettings: (section?: SettingsSection) => void;
-  turns: ChatTurn[];
+  /** The chat's turns as a store, so each part reads only what it shows. */
+  turnsStore?: TurnsStore;
+  /** The turns as a plain list, for a caller without a store. */
+  turns?: ChatTurn[];
   setTurnsFor: (chatId: string) => (next: TurnsUpdate) => void;
   streamChat: (
     chatId: string,
@@ -133,13 +139,29 @@ export function draftAfterSend(draft: string, sent: string): string {
   return draft;
 }
 
-/** The surface of one chat: head, transcript, composer and the side panes. */
-export function ChatView(props: ChatViewProps) {
-  const { client, chatId, settings, turns, busy } = props;
+const noText = () => '';
+
+// The side panes and the dashboard dialog load on first use: most chats never open them.
+const ReportPane = lazy(() => import('./panes/SidePanes').then((m) => ({ default: m.ReportPane })));
+const BuildPane = lazy(() => import('./panes/SidePanes').then((m) => ({ default: m.BuildPane })));
+const SaveDashboardDialog = lazy(() =>
+  import('../knowledge').then((m) => ({ default: m.SaveDashboardDialog })),
+);
+
+/**
+ * The surface of one chat: head, transcript, composer and the side panes. A reply
+ * streaming into the chat re-renders only its turn and the context gauge; a key in
+ * the composer only the composer.
+ */
+export const ChatView = memo(function ChatView(props: ChatViewProps) {
+  const { client, chatId, settings, busy } = props;
   const toast = useOptionalToast();
+  const turnsStore = useTurnsStore(props.turnsStore, props.turns);
+  const turnsNow = turnsStore.getSnapshot;
 
   // ---- view-local state
-  const [draft, setDraft] = useState('');
+  const [draftStore] = useState(() => new ValueStore(''));
+  const setDraft = draftStore.set;
   const [chips, setChips] = useState<Chip[]>([]);
   const [uploadError, setUploadError] = useState<string | null>(null);
   const [savingMind, setSavingMind] = useState(false);
@@ -155,6 +177,9 @@ export function ChatView(props: ChatViewProps) {
   const [webSearch, setWebSearchState] = useState(false);
   const [dismissal, setDismissal] = useState<Dismissal>({ dismissed: false, last: null });
   const [snapshot, setSnapshot] = useState<{ title: string; html: string } | null>(null);
+  // Mounted from its first opening on, so that it closes as a dialog does.
+  const [dashboardDialogUsed, setDashboardDialogUsed] = useState(false);
+  if (snapshot !== null && !dashboardDialogUsed) setDashboardDialogUsed(true);
   const [splitWidth, setSplitWidth] = useState(() =>
     typeof window === 'undefined' ? 1280 : window.innerWidth,
   );
@@ -165,6 +190,7 @@ export function ChatView(props: ChatViewProps) {
   const textareaRef = useRef<HTMLTextAreaElement>(null);
   const fileInputRef = useRef<HTMLInputElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
   const rootRef = useRef<HTMLElement>(null);
   const follow = useRef(true);
   const sending = useRef(false);
@@ -185,12 +211,10 @@ export function ChatView(props: ChatViewProps) {
 
   useEffect(() => setLocalRef(settingsLocalRef), [settingsLocalRef]);
 
-  // ---- derived values
-  const lastAssistantText = useMemo(() => {
-    for (let i = turns.length - 1; i >= 0; i--)
-      if (turns[i]!.role === 'assistant') return turns[i]!.content;
-    return '';
-  }, [turns]);
+  // ---- derived values: slices of the turns that change rarely while a reply streams
+  const hasTurns = useStoreSelector(turnsStore, anyTurns);
+  const pendingPlan = useStoreSelector(turnsStore, hasPendingPlan);
+  const report = useStoreSelector(turnsStore, latestReport, sameReport);
   const provider = activeProvider(settings);
   const llmReady = providerConfigured(provider);
   const connectable = useMemo(() => qbrConnectableSAPSystems(settings?.sap), [settings?.sap]);
@@ -208,7 +232,6 @@ export function ChatView(props: ChatViewProps) {
   const records = useAttachedRecords(client, props.activeSkills, props.activeAgents);
   const validModel = validOverride(provider, override);
   const autoOn = autoSkillEnabled(settings);
-  const pendingPlan = hasPendingPlan(turns);
   const setTurns = props.setTurnsFor(chatId);
 
   // Every request is built from the values the user last set, never an older render's.
@@ -225,7 +248,6 @@ export function ChatView(props: ChatViewProps) {
     autoOn,
     llmReady,
     pendingPlan,
-    draft,
   });
   live.current = {
     ...live.current,
@@ -237,7 +259,6 @@ export function ChatView(props: ChatViewProps) {
     autoOn,
     llmReady,
     pendingPlan,
-    draft,
   };
   // Toggles write through at once so a send in the same tick sees them.
   const setPlanMode = useCallback((on: boolean) => {
@@ -352,7 +373,7 @@ export function ChatView(props: ChatViewProps) {
   // ---- actions
   const send = useCallback(async () => {
     const L = live.current;
-    const raw = L.draft;
+    const raw = draftStore.getSnapshot();
     const text = raw.trim();
     const sent = L.chips;
     if ((text === '' && sent.length === 0) || L.props.busy) return;
@@ -371,18 +392,14 @@ export function ChatView(props: ChatViewProps) {
       if (text === '' && resolved.length === 0) return;
       const u = userTurn(rid(), text, resolved);
       const a = pendingAssistantTurn(rid());
-      const before = live.current.props.turns;
+      const before = turnsNow();
       follow.current = true;
       setLiveStatus('');
       live.current.props.setTurnsFor(live.current.props.chatId)((prev) => [...prev, u, a]);
       // Only what was sent leaves the composer: later typing and later files stay.
       const sentKeys = new Set(sent.map((c) => c.key));
       setChipsNow((prev) => prev.filter((c) => !sentKeys.has(c.key)));
-      setDraft((d) => {
-        const next = draftAfterSend(d, raw);
-        live.current.draft = next;
-        return next;
-      });
+      setDraft((d) => draftAfterSend(d, raw));
       const M = live.current;
       await runReply(
         historyFrom([...before, u]),
@@ -395,14 +412,15 @@ export function ChatView(props: ChatViewProps) {
     } finally {
       guard(false);
     }
-  }, [client, guard, runReply, setChipsNow]);
+  }, [client, draftStore, guard, runReply, setChipsNow, setDraft, turnsNow]);
 
   const regenerate = useCallback(() => {
     const L = live.current;
     if (L.props.busy || sending.current) return;
-    const cut = regenerateCut(L.props.turns);
+    const turns = turnsNow();
+    const cut = regenerateCut(turns);
     if (cut === null) return;
-    const kept = L.props.turns.slice(0, cut + 1);
+    const kept = turns.slice(0, cut + 1);
     // The user turn goes again as it was sent, its files included.
     const history = historyFrom(kept);
     const files = sentAttachments(kept[cut]!);
@@ -412,7 +430,7 @@ export function ChatView(props: ChatViewProps) {
     setLiveStatus('');
     setTurns([...kept, a]);
     void runReply(history, files, a.id, L.validModel, L.attachedIds, L.planMode);
-  }, [runReply, setTurns]);
+  }, [runReply, setTurns, turnsNow]);
 
   const approvePlan = useCallback(
     async (turnId: string, approved: string) => {
@@ -423,7 +441,7 @@ export function ChatView(props: ChatViewProps) {
         setPlanMode(false);
         const u = userTurn(rid(), approvedPlanMessage(approved), []);
         const a = pendingAssistantTurn(rid());
-        const base = L.props.turns.map((t) => (t.id === turnId ? withoutPlan(t) : t));
+        const base = turnsNow().map((t) => (t.id === turnId ? withoutPlan(t) : t));
         follow.current = true;
         setLiveStatus('');
         setTurns((prev) => [...prev.map((t) => (t.id === turnId ? withoutPlan(t) : t)), u, a]);
@@ -432,7 +450,7 @@ export function ChatView(props: ChatViewProps) {
         guard(false);
       }
     },
-    [guard, runReply, setPlanMode, setTurns],
+    [guard, runReply, setPlanMode, setTurns, turnsNow],
   );
 
   const cancelPlan = useCallback(
@@ -466,7 +484,7 @@ export function ChatView(props: ChatViewProps) {
             overrides = { skillIds: next };
           }
         }
-        const remaining = L.props.turns.filter((t) => t.id !== turnId);
+        const remaining = turnsNow().filter((t) => t.id !== turnId);
         const a = pendingAssistantTurn(rid());
         follow.current = true;
         setLiveStatus('');
@@ -484,7 +502,7 @@ export function ChatView(props: ChatViewProps) {
         guard(false);
       }
     },
-    [guard, runReply, setTurns],
+    [guard, runReply, setTurns, turnsNow],
   );
   const acceptInvite = useCallback(
     (turnId: string, proposal: InviteProposal) => void answerInvite(turnId, proposal),
@@ -536,11 +554,9 @@ export function ChatView(props: ChatViewProps) {
           ...prev,
           { id: first.id, name: first.name, mime: 'image/png', key: chipKey() },
         ]);
-      const seed = turn.messages[0]?.content ?? '';
-      live.current.draft = seed;
-      setDraft(seed);
+      setDraft(turn.messages[0]?.content ?? '');
     },
-    [setChipsNow],
+    [setChipsNow, setDraft],
   );
   const focusComposer = useCallback(() => textareaRef.current?.focus(), []);
   const [nativeBridge] = useState(hasNativeBridge);
@@ -581,23 +597,28 @@ export function ChatView(props: ChatViewProps) {
     setOverride(c.model);
   };
 
-  // ---- context gauge
-  const figures = useMemo(() => turnFigures(turns), [turns]);
-  const gauge = gaugeInputs({
-    turns,
-    figures,
-    draft,
-    attachments: chips,
-    override: validModel,
-    localRef,
-    providerModel: provider?.model ?? '',
-    ratio,
-  });
+  // ---- context gauge: drawn live by the composer; the figures here are read on demand
+  const providerModel = provider?.model ?? '';
+  const gaugeSettings = useMemo(
+    () => ({ override: validModel, localRef, providerModel, ratio }),
+    [validModel, localRef, providerModel, ratio],
+  );
+  const gaugeNow = useCallback(
+    () =>
+      gaugeInputs({
+        turns: turnsNow(),
+        draft: draftStore.getSnapshot(),
+        attachments: live.current.chips,
+        ...gaugeSettings,
+      }),
+    [draftStore, gaugeSettings, turnsNow],
+  );
 
   const onCompactNow = useCallback(async () => {
     const L = live.current;
     if (L.props.busy || sending.current || compacting) return;
-    const before = L.props.turns;
+    const before = turnsNow();
+    const gauge = gaugeNow();
     const history = historyFrom(before);
     if (history.length === 0) return;
     setCompacting(true);
@@ -627,10 +648,11 @@ export function ChatView(props: ChatViewProps) {
     } finally {
       if (mounted.current) setCompacting(false);
     }
-  }, [client, compacting, gauge.modelId, gauge.window, toast]);
+  }, [client, compacting, gaugeNow, toast, turnsNow]);
 
   // ---- save to mind
   const saveToMind = async () => {
+    const turns = turnsNow();
     if (!chatId || savingMind || turns.length === 0) return;
     setSavingMind(true);
     setMindStatus(null);
@@ -683,24 +705,8 @@ export function ChatView(props: ChatViewProps) {
     props.setConnectorIds(ids);
   };
 
-  // ---- transcript following and composer growth
-  useLayoutEffect(() => {
-    const el = scrollRef.current;
-    if (el && follow.current) el.scrollTop = el.scrollHeight;
-  }, [turns]);
-  useLayoutEffect(() => autoGrow(textareaRef.current), [draft]);
-
-  const onClearMentionToken = useCallback((start: number, caret: number) => {
-    setDraft((d) => {
-      const next = d.slice(0, start) + d.slice(Math.max(start, caret));
-      live.current.draft = next;
-      return next;
-    });
-    requestAnimationFrame(() => {
-      const el = textareaRef.current;
-      if (el) el.setSelectionRange(start, start);
-    });
-  }, []);
+  // ---- transcript following
+  useFollowBottom(turnsStore, scrollRef, contentRef, follow);
 
   // ---- side panes
   useEffect(() => {
@@ -713,7 +719,6 @@ export function ChatView(props: ChatViewProps) {
     ro.observe(el);
     return () => ro.disconnect();
   }, []);
-  const report = useMemo(() => parseHtmlReportBlock(lastAssistantText), [lastAssistantText]);
   const nd = nextDismissal(dismissal, report);
   if (nd !== dismissal) setDismissal(nd);
   const previewOpen = !!report && !nd.dismissed;
@@ -738,6 +743,11 @@ export function ChatView(props: ChatViewProps) {
     label: 'Resize specification',
   });
   const pane = usePaneExit(buildMode);
+  // The specification pane reads the latest reply; nothing else re-renders with it.
+  const lastAssistantText = useStoreSelector(
+    turnsStore,
+    pane.mounted ? lastAssistantTextOf : noText,
+  );
 
   const saveDashboard = async ({ name, description }: { name: string; description: string }) => {
     if (!snapshot) return;
@@ -762,13 +772,6 @@ export function ChatView(props: ChatViewProps) {
   else if (pane.mounted) style['--spec-width'] = `${specResize.width}px`;
 
   const systemLabelForId = useCallback((id?: string) => resolveSystemLabel(systems, id), [systems]);
-  const reason = gateReason({
-    llmReady,
-    attachments: chips,
-    planPending: pendingPlan,
-    sendPending,
-    text: draft,
-  });
   const webSearchAvailable =
     !!settings?.webSearch?.enabled && (settings.webSearch.providers ?? []).length > 0;
   const firstAttachedSystem = attachedIds[0];
@@ -793,7 +796,7 @@ export function ChatView(props: ChatViewProps) {
             setDismissal({ ...nd, dismissed: false });
           }}
           previewButtonRef={previewFocus.reopenButtonRef}
-          canSaveToMind={turns.length > 0}
+          canSaveToMind={hasTurns}
           savingMind={savingMind}
           mindStatus={mindStatus}
           onSaveToMind={() => void saveToMind()}
@@ -810,49 +813,41 @@ export function ChatView(props: ChatViewProps) {
             follow.current = isNearBottom(e.currentTarget);
           }}
         >
-          {turns.length === 0 ? (
-            <ChatStart
-              onStarter={(text) => {
-                live.current.draft = text;
-                setDraft(text);
-              }}
-              skill={records.skills[0] ?? null}
-              agent={records.firstAgent}
-              systemLabel={
-                firstAttachedSystem ? resolveSystemLabel(systems, firstAttachedSystem) : ''
-              }
-              projectId={projectId}
-            />
-          ) : (
-            <TranscriptList
-              turns={turns}
-              scrollRef={scrollRef}
-              renderTurn={(t, i) => (
-                <TurnView
-                  turn={t}
-                  isLast={i === turns.length - 1}
-                  busy={busy || sendPending}
-                  systemLabelForId={systemLabelForId}
-                  onRegenerate={regenerate}
-                  onApprovePlan={onApprovePlan}
-                  onCancelPlan={cancelPlan}
-                  onAcceptInvite={acceptInvite}
-                  onDismissInvite={dismissInvite}
-                />
-              )}
-            />
-          )}
+          <div ref={contentRef}>
+            {!hasTurns ? (
+              <ChatStart
+                onStarter={setDraft}
+                skill={records.skills[0] ?? null}
+                agent={records.firstAgent}
+                systemLabel={
+                  firstAttachedSystem ? resolveSystemLabel(systems, firstAttachedSystem) : ''
+                }
+                projectId={projectId}
+              />
+            ) : (
+              <ChatTranscript
+                store={turnsStore}
+                scrollRef={scrollRef}
+                busy={busy || sendPending}
+                systemLabelForId={systemLabelForId}
+                onRegenerate={regenerate}
+                onApprovePlan={onApprovePlan}
+                onCancelPlan={cancelPlan}
+                onAcceptInvite={acceptInvite}
+                onDismissInvite={dismissInvite}
+              />
+            )}
+          </div>
         </div>
         <div className="visually-hidden" role="status" aria-live="polite">
           {liveStatus}
         </div>
-        <ChatComposer
-          value={draft}
-          onValueChange={(v) => {
-            live.current.draft = v;
-            setDraft(v);
-          }}
-          onClearMentionToken={onClearMentionToken}
+        <DraftComposer
+          draft={draftStore}
+          turnsStore={turnsStore}
+          gauge={gaugeSettings}
+          pendingPlan={pendingPlan}
+          sendPending={sendPending}
           textareaRef={textareaRef}
           fileInputRef={fileInputRef}
           placeholder={
@@ -864,7 +859,6 @@ export function ChatView(props: ChatViewProps) {
           busy={busy}
           onSend={() => void send()}
           onStop={props.stop}
-          sendDisabledReason={reason}
           attachments={chips}
           onRemoveAttachment={(i) => setChipsNow((prev) => prev.filter((_, j) => j !== i))}
           onPickFiles={(f) => void onPickFiles(f)}
@@ -903,48 +897,47 @@ export function ChatView(props: ChatViewProps) {
           autoSkillEnabled={autoOn}
           onToggleAutoSkill={props.onToggleAutoSkill}
           model={{ ...model, onChange: onModelChange }}
-          contextTokens={gauge.tokens}
-          contextWindow={gauge.window}
-          contextModelId={gauge.modelId}
-          contextCalibrated={gauge.calibrated}
-          contextUsage={gauge.usage}
           onCompactNow={() => void onCompactNow()}
           compactDisabled={busy || compacting}
         />
       </div>
-      {previewOpen && report && (
-        <ReportPane
-          html={themedHtml}
-          title={report.title}
-          resize={previewResize}
-          paneRef={previewFocus.paneRef}
-          onClose={() => {
-            previewFocus.markToggle();
-            setDismissal({ ...nd, dismissed: true });
-          }}
-          onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
-        />
-      )}
-      {pane.mounted && (
-        <BuildPane
-          hidden={previewOpen}
-          client={client}
-          chatId={chatId}
-          projectId={projectId}
-          lastAssistantText={lastAssistantText}
-          leaving={pane.leaving}
-          resize={specResize}
-          onBackToProjects={backToProjects}
-          onSelected={(p) => setProjectId(p.id)}
-          onCodingRunActive={props.onCodingRunActive}
-        />
-      )}
-      <SaveDashboardDialog
-        open={snapshot !== null}
-        reportTitle={snapshot?.title ?? ''}
-        onSave={saveDashboard}
-        onClose={() => setSnapshot(null)}
-      />
+      <Suspense fallback={null}>
+        {previewOpen && report && (
+          <ReportPane
+            html={themedHtml}
+            title={report.title}
+            resize={previewResize}
+            paneRef={previewFocus.paneRef}
+            onClose={() => {
+              previewFocus.markToggle();
+              setDismissal({ ...nd, dismissed: true });
+            }}
+            onSave={() => setSnapshot({ title: report.title, html: themedHtml })}
+          />
+        )}
+        {pane.mounted && (
+          <BuildPane
+            hidden={previewOpen}
+            client={client}
+            chatId={chatId}
+            projectId={projectId}
+            lastAssistantText={lastAssistantText}
+            leaving={pane.leaving}
+            resize={specResize}
+            onBackToProjects={backToProjects}
+            onSelected={(p) => setProjectId(p.id)}
+            onCodingRunActive={props.onCodingRunActive}
+          />
+        )}
+        {dashboardDialogUsed && (
+          <SaveDashboardDialog
+            open={snapshot !== null}
+            reportTitle={snapshot?.title ?? ''}
+            onSave={saveDashboard}
+            onClose={() => setSnapshot(null)}
+          />
+        )}
+      </Suspense>
     </section>
   );
-}
+});

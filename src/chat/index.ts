@@ -1,4 +1,3 @@
-import './chat.css';
 
 // Reply streams and compaction
 export * from './streams';

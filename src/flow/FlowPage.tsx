@@ -362,9 +362,9 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
   return (
     <div className="flow-page">
       <nav className="flow-page__list" aria-label="Published flows">
-        <h1 className="flow-page__title">
+        <h2 className="flow-page__title">
           <Icon name="flow" size={18} /> Flow
-        </h1>
+        </h2>
         <button type="button" className="btn btn--primary" onClick={newFlow}>
           + New Flow
         </button>

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import type { FlowRunResult } from '../api';
 import { HTMLPreviewPanel, Markdown, injectThemeTokens } from '../chat';
 
@@ -26,6 +27,19 @@ export function FlowRunResultPanel({
   onOpenChat,
   onClose,
 }: FlowRunResultPanelProps) {
+  const section = useRef<HTMLElement>(null);
+  const shown = useRef(result);
+  // A result that arrives while the panel is up is brought into view and
+  // focused: below a tall canvas it would otherwise land out of sight.
+  useEffect(() => {
+    if (result === shown.current) return;
+    shown.current = result;
+    const el = section.current;
+    if (!result || !el) return;
+    const smooth = !window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
+    el.scrollIntoView?.({ block: 'start', behavior: smooth ? 'smooth' : 'auto' });
+    el.focus({ preventScroll: true });
+  }, [result]);
   if (!result) {
     if (!busy) return null;
     return (
@@ -36,7 +50,7 @@ export function FlowRunResultPanel({
   }
   const chatId = result.chatId;
   return (
-    <section className="flow-result" aria-label="Run result">
+    <section ref={section} className="flow-result" aria-label="Run result" tabIndex={-1}>
       <div className="flow-result__head">
         <strong className="flow-result__status">{result.status}</strong>
         {onClose && (

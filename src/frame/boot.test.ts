@@ -37,7 +37,11 @@ describe('loadEngineState', () => {
     expect(STATE_TRIES).toBe(60);
     expect(getState).toHaveBeenCalledTimes(60);
     expect(sleeps).toEqual(Array(59).fill(300));
-    expect(res).toEqual({ ok: false, message: 'failed to load state: Failed to fetch' });
+    expect(res).toEqual({
+      ok: false,
+      message: 'failed to load state: Failed to fetch',
+      noBridge: true,
+    });
   });
 
   it.each([
@@ -59,6 +63,16 @@ describe('loadEngineState', () => {
     expect(res).toEqual({ ok: false, message });
   });
 
+  it.each([
+    ['a page where the state should be', new BridgeHttpError('state: invalid response', 200), true],
+    ['no such path', new BridgeHttpError('state: 404', 404), true],
+    ['a bridge that fails', new BridgeHttpError('state: 500', 500), false],
+    ['a bridge that refuses', new BridgeHttpError('state: 401', 401), false],
+  ])('tells that no bridge answered after %s: %s', async (_n, err, noBridge) => {
+    const res = await loadEngineState({ getState: () => Promise.reject(err) }, { sleep: async () => {} });
+    expect(res.ok === false && res.noBridge === true).toBe(noBridge);
+  });
+
   it('stops trying once cancelled', async () => {
     let cancelled = false;
     const getState = vi.fn(async () => {
@@ -75,34 +89,43 @@ describe('loadEngineState', () => {
 });
 
 describe('loadAfterState', () => {
-  it('loads readiness, settings and chats in parallel, each failing on its own', async () => {
+  it('loads readiness, settings and chats in parallel, each landing as it arrives', async () => {
     const started: string[] = [];
+    const landed: string[] = [];
     let release!: () => void;
-    const gate = new Promise<void>((r) => (release = r));
+    const hung = new Promise<void>((r) => (release = r));
     const client = {
       probeReadiness: async () => {
         started.push('readiness');
-        await gate;
+        await hung;
         return { overall: 'ready', message: 'Engine ready', checks: [] };
       },
       getSettings: async () => {
         started.push('settings');
-        await gate;
         throw new Error('settings: 500');
       },
       getChats: async () => {
         started.push('chats');
-        await gate;
         return { workspaces: [], activeWorkspaceId: '', activeChatId: '' };
       },
     };
-    const pending = loadAfterState(client, STATE);
-    await Promise.resolve();
+    let settled = false;
+    const results: Record<string, unknown> = {};
+    const on = (name: string) => (r: unknown) => {
+      landed.push(name);
+      results[name] = r;
+    };
+    const all = loadAfterState(client, {
+      readiness: on('readiness'),
+      settings: on('settings'),
+      chats: on('chats'),
+    }).then(() => (settled = true));
+    await vi.waitFor(() => expect(landed.sort()).toEqual(['chats', 'settings']));
     expect(started.sort()).toEqual(['chats', 'readiness', 'settings']);
+    expect(results.settings).toEqual({ ok: false, message: 'settings: 500' });
+    expect(settled).toBe(false);
     release();
-    const data = await pending;
-    expect(data.readiness.ok).toBe(true);
-    expect(data.settings).toEqual({ ok: false, message: 'settings: 500' });
-    expect(data.chats.ok).toBe(true);
+    await all;
+    expect(landed).toContain('readiness');
   });
 });

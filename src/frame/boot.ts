@@ -4,6 +4,7 @@
  * readiness, settings and the chat tree in parallel.
  */
 import {
+  BridgeHttpError,
   isTransportError,
   type ChatTree,
   type Client,
@@ -25,7 +26,7 @@ export type BootPhase =
   | { status: 'connecting'; attempt: number }
   | { status: 'loading' }
   | { status: 'ready' }
-  | { status: 'failed'; message: string };
+  | { status: 'failed'; message: string; noBridge?: boolean };
 
 /** Whether the frame (top bar, navigation, views) is shown in this phase. */
 export function frameVisible(phase: BootPhase): boolean {
@@ -43,6 +44,15 @@ export function frameVisible(phase: BootPhase): boolean {
   }
 }
 
+/**
+ * Whether the address holds no bridge at all: nothing answered, or something
+ * else did (a page where the state should be, or no such path).
+ */
+export function noBridgeAnswered(err: unknown): boolean {
+  if (isUnreachable(err)) return true;
+  return err instanceof BridgeHttpError && (err.status === 404 || (err.status >= 200 && err.status < 300));
+}
+
 /** A request that never reached the bridge: worth another try. An HTTP answer is not. */
 export function isUnreachable(err: unknown): boolean {
   return err instanceof TypeError || isTransportError(err);
@@ -57,7 +67,8 @@ export type Sleep = (ms: number) => Promise<void>;
 export const realSleep: Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export type StateResult =
-  { ok: true; state: StateResponse } | { ok: false; message: string; aborted?: boolean };
+  | { ok: true; state: StateResponse }
+  | { ok: false; message: string; aborted?: boolean; noBridge?: boolean };
 
 export interface StateLoadOptions {
   tries?: number;
@@ -89,37 +100,42 @@ export async function loadEngineState(
       if (attempt < tries) await sleep(delay);
     }
   }
-  return { ok: false, message: `failed to load state: ${messageOf(last)}` } as StateResult;
+  const failed: StateResult = { ok: false, message: `failed to load state: ${messageOf(last)}` };
+  if (noBridgeAnswered(last)) failed.noBridge = true;
+  return failed;
 }
 
 export type Loaded<T> = { ok: true; value: T } | { ok: false; message: string };
 
-export interface StartupData {
-  state: StateResponse;
-  readiness: Loaded<ReadinessResponse>;
-  settings: Loaded<FileSettings>;
-  chats: Loaded<ChatTree>;
+/** Where each of the three loads after the state lands, the moment it arrives. */
+export interface AfterStateHandlers {
+  readiness: (r: Loaded<ReadinessResponse>) => void;
+  settings: (r: Loaded<FileSettings>) => void;
+  chats: (r: Loaded<ChatTree>) => void;
 }
 
-async function settle<T>(p: Promise<T>): Promise<Loaded<T>> {
+async function settle<T>(p: () => Promise<T>): Promise<Loaded<T>> {
   try {
-    return { ok: true, value: await p };
+    return { ok: true, value: await p() };
   } catch (err) {
     return { ok: false, message: messageOf(err) };
   }
 }
 
-/** Readiness, settings and the chat tree, in parallel, each failing on its own. */
+/**
+ * Readiness, settings and the chat tree, in parallel: each fails on its own and
+ * takes effect when it arrives, so a hung probe never holds back the chats.
+ * Settles once all three have.
+ */
 export async function loadAfterState(
   client: Pick<Client, 'probeReadiness' | 'getSettings' | 'getChats'>,
-  state: StateResponse,
-): Promise<StartupData> {
-  const [readiness, settings, chats] = await Promise.all([
-    settle(client.probeReadiness()),
-    settle(client.getSettings()),
-    settle(client.getChats()),
+  on: AfterStateHandlers,
+): Promise<void> {
+  await Promise.all([
+    settle(() => client.probeReadiness()).then(on.readiness),
+    settle(() => client.getSettings()).then(on.settings),
+    settle(() => client.getChats()).then(on.chats),
   ]);
-  return { state, readiness, settings, chats };
 }
 
 /** The engine state as a word for the status chip. */

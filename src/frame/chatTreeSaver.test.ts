@@ -1,6 +1,11 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import type { ChatTree } from '../api';
-import { CHAT_SAVE_DELAY_MS, ChatTreeSaver } from './chatTreeSaver';
+import {
+  CHAT_SAVE_DELAY_MS,
+  CHAT_SAVE_FAILING_AFTER,
+  CHAT_SAVE_RETRY_MS,
+  ChatTreeSaver,
+} from './chatTreeSaver';
 
 const tree = (name: string): ChatTree => ({
   workspaces: [{ id: 'ws-1', name, chats: [] }],
@@ -46,22 +51,121 @@ it('never saves before a load has succeeded', () => {
   expect(save).toHaveBeenCalledWith(edited);
 });
 
-it('ignores failed saves, including synchronous throws, and keeps saving later changes', async () => {
+/** A save whose answers the test gives one by one. */
+function scriptedSave() {
+  const calls: { tree: ChatTree; resolve: () => void; reject: (e: Error) => void }[] = [];
+  let inFlight = 0;
+  let most = 0;
+  const save = vi.fn(
+    (tree: ChatTree) =>
+      new Promise<void>((resolve, reject) => {
+        inFlight += 1;
+        most = Math.max(most, inFlight);
+        const end = () => (inFlight -= 1);
+        calls.push({
+          tree,
+          resolve: () => (end(), resolve()),
+          reject: (e) => (end(), reject(e)),
+        });
+      }),
+  );
+  return { save, calls, mostAtOnce: () => most };
+}
+
+const settle = async () => {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+};
+
+it('runs one save at a time, and the newest tree is the last one written', async () => {
+  const s = scriptedSave();
+  const saver = new ChatTreeSaver(s.save);
+  saver.markLoaded(tree('0'));
+  saver.update(tree('a'));
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
+  saver.update(tree('b'));
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
+  saver.update(tree('c'));
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
+  // "a" is still on its way: nothing else goes out beside it.
+  expect(s.calls.map((c) => c.tree.workspaces[0]!.name)).toEqual(['a']);
+  s.calls[0]!.resolve();
+  await settle();
+  expect(s.calls.map((c) => c.tree.workspaces[0]!.name)).toEqual(['a', 'c']);
+  s.calls[1]!.resolve();
+  await settle();
+  expect(s.mostAtOnce()).toBe(1);
+  expect(saver.getSnapshot()).toEqual({ status: 'saved' });
+});
+
+it('tries a failed save again with growing waits, says so after repeated failures, and recovers', async () => {
+  const s = scriptedSave();
+  const saver = new ChatTreeSaver(s.save);
+  const seen: string[] = [];
+  saver.subscribe(() => seen.push(saver.getSnapshot().status));
+  saver.markLoaded(tree('0'));
+  saver.update(tree('last reply'));
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
+  const waits = [...CHAT_SAVE_RETRY_MS];
+  for (let failure = 1; failure <= CHAT_SAVE_FAILING_AFTER; failure++) {
+    s.calls.at(-1)!.reject(new Error('save chats: 503'));
+    await settle();
+    expect(saver.getSnapshot()).toMatchObject({
+      status: failure < CHAT_SAVE_FAILING_AFTER ? 'retrying' : 'failing',
+      failures: failure,
+      message: 'save chats: 503',
+    });
+    vi.advanceTimersByTime(waits[failure - 1]! - 1);
+    expect(s.calls).toHaveLength(failure);
+    vi.advanceTimersByTime(1);
+    expect(s.calls).toHaveLength(failure + 1);
+  }
+  // A change made while failing rides on the next try instead of a new timer.
+  saver.update(tree('newer'));
+  s.calls.at(-1)!.reject(new Error('save chats: 503'));
+  await settle();
+  vi.advanceTimersByTime(waits[CHAT_SAVE_FAILING_AFTER]!);
+  expect(s.calls.at(-1)!.tree.workspaces[0]!.name).toBe('newer');
+  s.calls.at(-1)!.resolve();
+  await settle();
+  expect(saver.getSnapshot()).toEqual({ status: 'saved' });
+  expect(seen).toEqual(['saving', 'retrying', 'retrying', 'failing', 'failing', 'saved']);
+});
+
+it('treats a synchronous throw of the client as a failed save', async () => {
   const save = vi
     .fn<(t: ChatTree) => Promise<void>>()
-    .mockRejectedValueOnce(new Error('save chats: 500'))
     .mockImplementationOnce(() => {
       throw new TypeError('boom');
     })
     .mockResolvedValue(undefined);
   const saver = new ChatTreeSaver(save);
   saver.markLoaded(tree('0'));
-  for (const name of ['1', '2', '3']) {
-    saver.update(tree(name));
-    vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
-  }
-  await Promise.resolve();
-  expect(save).toHaveBeenCalledTimes(3);
+  saver.update(tree('1'));
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
+  await settle();
+  expect(saver.getSnapshot()).toMatchObject({ status: 'retrying', message: 'boom' });
+  vi.advanceTimersByTime(CHAT_SAVE_RETRY_MS[0]);
+  await settle();
+  expect(save).toHaveBeenCalledTimes(2);
+  expect(saver.getSnapshot()).toEqual({ status: 'saved' });
+});
+
+it('flush settles only after the write on its way and the one after it', async () => {
+  const s = scriptedSave();
+  const saver = new ChatTreeSaver(s.save);
+  saver.markLoaded(tree('0'));
+  saver.update(tree('1'));
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS);
+  saver.update(tree('2'));
+  let flushed = false;
+  void saver.flush().then(() => (flushed = true));
+  s.calls[0]!.resolve();
+  await settle();
+  expect(flushed).toBe(false);
+  expect(s.calls).toHaveLength(2);
+  s.calls[1]!.resolve();
+  await settle();
+  expect(flushed).toBe(true);
 });
 
 it('flush writes a scheduled change at once and only once', () => {

@@ -1,18 +1,22 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type {
+  ChatTree,
   Client,
   EngineStateView,
+  FileSettings,
   LogEntry,
   PersonaSummary,
   ReadinessResponse,
   StreamEvent,
 } from '../api';
-import { loadAfterState, loadEngineState, type BootPhase, type StartupData } from './boot';
+import { loadAfterState, loadEngineState, type BootPhase, type Loaded } from './boot';
 import type { ReadinessState } from './StatusControls';
 
 export interface StartupHandlers {
-  /** Settings and chat tree of a (re)load; `initial` for the first one. */
-  onLoaded: (data: StartupData, initial: boolean) => void;
+  /** The settings of a (re)load, when they arrive; `initial` for the first load. */
+  onSettings: (settings: Loaded<FileSettings>, initial: boolean) => void;
+  /** The chat tree of a (re)load, when it arrives, whatever the other loads do. */
+  onChats: (chats: Loaded<ChatTree>, initial: boolean) => void;
   /** A reload (after a connect) could not get the engine state. */
   onReloadFailed: (message: string) => void;
   /** Every WebSocket frame. */
@@ -86,24 +90,13 @@ export function useStartup(client: Client, handlers: StartupHandlers): Startup {
       });
       if (!current()) return;
       if (!res.ok) {
-        if (initial) setPhase({ status: 'failed', message: res.message });
+        if (initial) setPhase({ status: 'failed', message: res.message, noBridge: res.noBridge });
         else h.current.onReloadFailed(res.message);
         return;
       }
       setEngineBoth(res.state.engine);
       setPersonas(res.state.personas ?? []);
       if (initial) setPhase({ status: 'loading' });
-      setReadiness((r) => ({ status: 'probing', last: lastGood(r) }));
-      const data = await loadAfterState(client, res.state);
-      if (!current()) return;
-      const answer = data.readiness;
-      setReadiness((r) =>
-        answer.ok
-          ? { status: 'done', result: answer.value }
-          : { status: 'failed', message: answer.message, last: lastGood(r) },
-      );
-      h.current.onLoaded(data, initial);
-      setPhase({ status: 'ready' });
       if (!logsOpen.current) {
         // Opened once and kept for the page's life; only error lines while ready surface.
         logsOpen.current = client.streamLogs((entry) => {
@@ -111,6 +104,20 @@ export function useStartup(client: Client, handlers: StartupHandlers): Startup {
             h.current.onLogError(entry);
         });
       }
+      setReadiness((r) => ({ status: 'probing', last: lastGood(r) }));
+      await loadAfterState(client, {
+        readiness: (answer) =>
+          current() &&
+          setReadiness((r) =>
+            answer.ok
+              ? { status: 'done', result: answer.value }
+              : { status: 'failed', message: answer.message, last: lastGood(r) },
+          ),
+        settings: (settings) => current() && h.current.onSettings(settings, initial),
+        chats: (chats) => current() && h.current.onChats(chats, initial),
+      });
+      if (!current()) return;
+      setPhase({ status: 'ready' });
     },
     [client, setEngineBoth],
   );

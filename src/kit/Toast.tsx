@@ -25,9 +25,15 @@ export interface ToastApi {
 }
 
 export const DEFAULT_TOAST_MS = 4000;
+/** Toasts on screen at once, newest kept; the rest are summed up in one line. */
+export const MAX_TOASTS_SHOWN = 4;
+/** Toasts kept at all; beyond this the oldest go. */
+export const MAX_TOASTS_KEPT = 100;
 
 interface ToastItem extends ToastInput {
   id: string;
+  /** How many times this very notice was raised while it was shown. */
+  count: number;
 }
 
 const ToastContext = createContext<ToastApi | null>(null);
@@ -52,28 +58,67 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   const [toasts, setToasts] = useState<ToastItem[]>([]);
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
 
+  // The list as of the last change, so pushes within one task see each other and merge.
+  const latest = useRef<ToastItem[]>([]);
+
   const dismiss = useCallback((id: string) => {
     const t = timers.current.get(id);
     if (t !== undefined) clearTimeout(t);
     timers.current.delete(id);
-    setToasts((list) => (list.some((x) => x.id === id) ? list.filter((x) => x.id !== id) : list));
+    if (!latest.current.some((x) => x.id === id)) return;
+    latest.current = latest.current.filter((x) => x.id !== id);
+    setToasts(latest.current);
   }, []);
 
-  const push = useCallback(
-    (input: ToastInput) => {
-      seq += 1;
-      const id = `toast-${seq}`;
-      const duration = input.durationMs ?? DEFAULT_TOAST_MS;
-      setToasts((list) => [...list, { ...input, id }]);
+  const arm = useCallback(
+    (id: string, duration: number) => {
+      const t = timers.current.get(id);
+      if (t !== undefined) clearTimeout(t);
       if (duration > 0)
         timers.current.set(
           id,
           setTimeout(() => dismiss(id), duration),
         );
-      return id;
     },
     [dismiss],
   );
+
+  const push = useCallback(
+    (input: ToastInput) => {
+      const duration = input.durationMs ?? DEFAULT_TOAST_MS;
+      // A repeat of a notice on screen counts on it instead of stacking another.
+      const same = latest.current.find((t) => t.variant === input.variant && t.text === input.text);
+      let list: ToastItem[];
+      let id: string;
+      if (same) {
+        // A repeat is news again: it moves up to the newest place.
+        id = same.id;
+        list = [...latest.current.filter((t) => t !== same), { ...same, count: same.count + 1 }];
+      } else {
+        seq += 1;
+        id = `toast-${seq}`;
+        list = [...latest.current, { ...input, id, count: 1 }];
+        for (const old of list.slice(0, Math.max(0, list.length - MAX_TOASTS_KEPT))) {
+          const t = timers.current.get(old.id);
+          if (t !== undefined) clearTimeout(t);
+          timers.current.delete(old.id);
+        }
+        list = list.slice(-MAX_TOASTS_KEPT);
+      }
+      latest.current = list;
+      setToasts(list);
+      arm(id, duration);
+      return id;
+    },
+    [arm],
+  );
+
+  const dismissAll = useCallback(() => {
+    timers.current.forEach((t) => clearTimeout(t));
+    timers.current.clear();
+    latest.current = [];
+    setToasts([]);
+  }, []);
 
   useEffect(() => {
     const map = timers.current;
@@ -84,8 +129,10 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const api = useMemo<ToastApi>(() => ({ push, dismiss }), [push, dismiss]);
-  const urgent = toasts.filter((t) => t.variant === 'error' || t.variant === 'warn');
-  const calm = toasts.filter((t) => t.variant !== 'error' && t.variant !== 'warn');
+  const shown = toasts.slice(-MAX_TOASTS_SHOWN);
+  const hidden = toasts.length - shown.length;
+  const urgent = shown.filter((t) => t.variant === 'error' || t.variant === 'warn');
+  const calm = shown.filter((t) => t.variant !== 'error' && t.variant !== 'warn');
 
   return (
     <ToastContext.Provider value={api}>
@@ -102,6 +149,16 @@ export function ToastProvider({ children }: { children: ReactNode }) {
             <ToastView key={t.id} toast={t} onDismiss={dismiss} />
           ))}
         </div>
+        {hidden > 0 && (
+          <div className="toast toast--more">
+            <span className="toast__text">
+              {hidden === 1 ? '1 more notification' : `${hidden} more notifications`}
+            </span>
+            <button type="button" className="btn btn--ghost toast__all" onClick={dismissAll}>
+              Dismiss all
+            </button>
+          </div>
+        )}
       </div>
     </ToastContext.Provider>
   );
@@ -113,6 +170,12 @@ function ToastView({ toast, onDismiss }: { toast: ToastItem; onDismiss: (id: str
       <Icon name={VARIANT_ICON[toast.variant]} size={16} className="toast__icon" />
       <span className="visually-hidden">{VARIANT_WORD[toast.variant]}: </span>
       <span className="toast__text">{toast.text}</span>
+      {toast.count > 1 && (
+        <span className="toast__count">
+          <span aria-hidden="true">×{toast.count}</span>
+          <span className="visually-hidden"> ({toast.count} times)</span>
+        </span>
+      )}
       <button
         type="button"
         className="btn btn--ghost btn--icon toast__close"

@@ -2,7 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { CopyButton } from './CopyButton';
 import { CatalogIcon, Icon, type IconName } from './Icon';
-import { ToastProvider, useOptionalToast, useToast, type ToastApi } from './Toast';
+import {
+  MAX_TOASTS_KEPT,
+  MAX_TOASTS_SHOWN,
+  ToastProvider,
+  useOptionalToast,
+  useToast,
+  type ToastApi,
+} from './Toast';
 import { useRevealGrace } from './useRevealGrace';
 import { ErrorBoundary } from './ErrorBoundary';
 
@@ -59,6 +66,45 @@ describe('toasts', () => {
     });
     expect(screen.getByRole('status')).toHaveTextContent('ok text');
     expect(screen.getByRole('alert')).toHaveTextContent('bad text');
+  });
+
+  it('a repeat of a toast on screen counts on it and keeps it up for its full time again', () => {
+    const api = mount();
+    const ids: string[] = [];
+    act(() => {
+      for (let i = 0; i < 2000; i++) ids.push(api.push({ variant: 'error', text: 'sap down' }));
+    });
+    expect(new Set(ids).size).toBe(1);
+    expect(screen.getAllByText('sap down')).toHaveLength(1);
+    expect(screen.getByRole('alert')).toHaveTextContent('(2000 times)');
+    act(() => vi.advanceTimersByTime(3000));
+    act(() => void api.push({ variant: 'error', text: 'sap down' }));
+    act(() => vi.advanceTimersByTime(3000));
+    expect(screen.getByText('sap down')).toBeInTheDocument();
+    // The same text of another variant is another notice.
+    act(() => void api.push({ variant: 'info', text: 'sap down' }));
+    expect(screen.getAllByText('sap down')).toHaveLength(2);
+  });
+
+  it('shows the newest few at once and sums up the rest, which Dismiss all clears', () => {
+    const api = mount();
+    act(() => {
+      for (let i = 0; i < 2000; i++)
+        api.push({ variant: 'error', text: `line ${i}`, durationMs: 0 });
+    });
+    expect(screen.getAllByRole('button', { name: 'Dismiss notification' })).toHaveLength(
+      MAX_TOASTS_SHOWN,
+    );
+    expect(screen.getByText('line 1999')).toBeInTheDocument();
+    expect(screen.queryByText('line 1995')).toBeNull();
+    expect(
+      screen.getByText(`${MAX_TOASTS_KEPT - MAX_TOASTS_SHOWN} more notifications`),
+    ).toBeInTheDocument();
+    // Dismissing a shown one brings the next newest up.
+    fireEvent.click(screen.getAllByRole('button', { name: 'Dismiss notification' })[3]!);
+    expect(screen.getByText('line 1995')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Dismiss all' }));
+    expect(screen.queryByRole('button', { name: 'Dismiss notification' })).toBeNull();
   });
 
   it('useOptionalToast is null without a provider; useToast throws', () => {

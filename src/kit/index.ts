@@ -56,4 +56,10 @@ export const BUTTON_CLASSES = {
   primary: 'btn btn--primary',
   ghost: 'btn btn--ghost',
 } as const;
+export {
+  useStoreSelector,
+  constantStore,
+  ValueStore,
+  type ExternalStore,
+} from './useStoreSelector';
 export { isWebUrl, openExternal, REFUSED_URL_MESSAGE } from './externalUrl';

@@ -5,9 +5,10 @@ import { FakeBridgeClient } from '../fakeBridge';
 import { bar, loaded, setup, showcase } from './testUtils';
 
 const PROVIDERS = [{ id: 'p', baseUrl: 'http://127.0.0.1:1/v1', model: 'm' }];
-const withRows = (connectors: ConnectorConfig[]) => ({ settings: { providers: PROVIDERS, connectors } });
-const card = (title: string) =>
-  screen.getByRole('group', { name: title }) as HTMLFieldSetElement;
+const withRows = (connectors: ConnectorConfig[]) => ({
+  settings: { providers: PROVIDERS, connectors },
+});
+const card = (title: string) => screen.getByRole('group', { name: title }) as HTMLFieldSetElement;
 const labels = (el: HTMLElement) =>
   within(el)
     .getAllByText((_, node) => node?.tagName === 'SPAN' && node.parentElement?.tagName === 'LABEL')
@@ -19,11 +20,15 @@ describe('connector settings', () => {
   it('adds a row of the chosen type, empty notice until then', async () => {
     const { user } = setup(withRows([]), { section: 'connectors' });
     await loaded();
-    expect(screen.getByText('No connectors configured yet. Pick a type above and Add.')).toBeVisible();
+    expect(
+      screen.getByText('No connectors configured yet. Pick a type above and Add.'),
+    ).toBeVisible();
     await user.selectOptions(screen.getByRole('combobox', { name: 'Type' }), 'A2A — Agent2Agent');
     await user.click(screen.getByRole('button', { name: '+ Add connector' }));
     const row = card('A2A — Agent2Agent');
-    expect(within(row).getByRole('combobox', { name: 'Authentication method' })).toHaveValue('bearer');
+    expect(within(row).getByRole('combobox', { name: 'Authentication method' })).toHaveValue(
+      'bearer',
+    );
     expect(bar()).toHaveTextContent('Unsaved changes');
     expect(screen.queryByText(/No connectors configured yet/)).toBeNull();
   });
@@ -35,13 +40,31 @@ describe('connector settings', () => {
     [
       'mcp-stdio',
       'mcp',
-      ['Name', 'Type', 'Command', 'Args (one per line)', 'Env (KEY=VALUE per line)', 'Token / API key', 'Enabled'],
+      [
+        'Name',
+        'Type',
+        'Command',
+        'Args (one per line)',
+        'Env (KEY=VALUE per line)',
+        'Token / API key',
+        'Enabled',
+      ],
     ],
     ['gdrive', 'native', ['Name', 'Type', 'OAuth client ID', 'Enabled']],
     [
       'a2a',
       'a2a',
-      ['Name', 'Type', 'Base URL', 'Description', 'Host override', 'Authentication method', 'Push notification URL', 'Token / API key', 'Enabled'],
+      [
+        'Name',
+        'Type',
+        'Base URL',
+        'Description',
+        'Host override',
+        'Authentication method',
+        'Push notification URL',
+        'Token / API key',
+        'Enabled',
+      ],
     ],
   ] as const)('a %s row shows its own fields in order', async (type, kind, fields) => {
     setup(withRows([{ id: 'c1', name: 'Row', kind, type }]), { section: 'connectors' });
@@ -59,18 +82,32 @@ describe('connector settings', () => {
     );
     await loaded();
     const agent = card('Agent');
-    await user.selectOptions(within(agent).getByRole('combobox', { name: 'Authentication method' }), 'api-key');
-    expect(within(agent).getByRole('textbox', { name: 'Header name' })).toHaveAttribute('placeholder', 'x-api-key');
-    await user.selectOptions(within(agent).getByRole('combobox', { name: 'Authentication method' }), 'query-param');
+    await user.selectOptions(
+      within(agent).getByRole('combobox', { name: 'Authentication method' }),
+      'api-key',
+    );
+    expect(within(agent).getByRole('textbox', { name: 'Header name' })).toHaveAttribute(
+      'placeholder',
+      'x-api-key',
+    );
+    await user.selectOptions(
+      within(agent).getByRole('combobox', { name: 'Authentication method' }),
+      'query-param',
+    );
     expect(within(agent).getByRole('textbox', { name: 'Query parameter name' })).toBeVisible();
     const untyped = card('b');
-    expect(within(untyped).getByRole('combobox', { name: 'Type' })).toHaveDisplayValue('Custom REST');
+    expect(within(untyped).getByRole('combobox', { name: 'Type' })).toHaveDisplayValue(
+      'Custom REST',
+    );
   });
 
   it('keeps args and env text as typed, stores their parse, saves and shows the stored form', async () => {
-    const { user, client } = setup(withRows([{ id: 'm', name: 'Tools', kind: 'mcp', type: 'mcp-stdio' }]), {
-      section: 'connectors',
-    });
+    const { user, client } = setup(
+      withRows([{ id: 'm', name: 'Tools', kind: 'mcp', type: 'mcp-stdio' }]),
+      {
+        section: 'connectors',
+      },
+    );
     await loaded();
     const row = card('Tools');
     const args = within(row).getByRole('textbox', { name: 'Args (one per line)' });
@@ -150,11 +187,11 @@ describe('drive sign-in and folders', () => {
     );
     await user.click(within(drive).getByRole('button', { name: 'Pick folder' }));
     const folder = await within(drive).findByRole('combobox', { name: 'Folder' });
-    expect(within(folder).getAllByRole('option').map((o) => o.textContent)).toEqual([
-      '— select a folder —',
-      'Architecture',
-      'Finance',
-    ]);
+    expect(
+      within(folder)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['— select a folder —', 'Architecture', 'Finance']);
     await user.selectOptions(folder, 'Finance');
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('All changes saved');
@@ -162,10 +199,26 @@ describe('drive sign-in and folders', () => {
   });
 
   it.each([
-    ['an address that is not http(s)', async () => ({ authUrl: 'javascript:alert(1)', state: 's' }), /not an http or https address/],
-    ['a relative address', async () => ({ authUrl: '/oauth/x', state: 's' }), /not an http or https address/],
-    ['a bridge error', async () => Promise.reject(new ConnectorsError('no client id configured', 400)), /^no client id configured$/],
-    ['a failure without a message', async () => Promise.reject(new ConnectorsError('', 500)), /^Connect failed$/],
+    [
+      'an address that is not http(s)',
+      async () => ({ authUrl: 'javascript:alert(1)', state: 's' }),
+      /not an http or https address/,
+    ],
+    [
+      'a relative address',
+      async () => ({ authUrl: '/oauth/x', state: 's' }),
+      /not an http or https address/,
+    ],
+    [
+      'a bridge error',
+      async () => Promise.reject(new ConnectorsError('no client id configured', 400)),
+      /^no client id configured$/,
+    ],
+    [
+      'a failure without a message',
+      async () => Promise.reject(new ConnectorsError('', 500)),
+      /^Connect failed$/,
+    ],
   ])('refuses %s with a message and opens nothing', async (_, oauth, message) => {
     const { user, open } = driveSetup(oauth);
     await loaded();

@@ -119,12 +119,18 @@ export function ConnectorsPanel({ client, doc, edit }: ConnectorsPanelProps) {
               ))}
             </select>
           </label>
-          <button type="button" className="btn" onClick={() => editRows((d) => addConnector(d, addType))}>
+          <button
+            type="button"
+            className="btn"
+            onClick={() => editRows((d) => addConnector(d, addType))}
+          >
             + Add connector
           </button>
         </div>
         {rows.length === 0 && (
-          <p className="settings__muted">No connectors configured yet. Pick a type above and Add.</p>
+          <p className="settings__muted">
+            No connectors configured yet. Pick a type above and Add.
+          </p>
         )}
       </fieldset>
 
@@ -139,7 +145,10 @@ export function ConnectorsPanel({ client, doc, edit }: ConnectorsPanelProps) {
           onParam={(key, value) => setParam(row.id, key, value)}
           onRetype={(type) => editRows((d) => retypeConnector(d, row.id, type))}
           onTyped={(field, text) => {
-            typed.current = { ...typed.current, [row.id]: { ...typed.current[row.id], [field]: text } };
+            typed.current = {
+              ...typed.current,
+              [row.id]: { ...typed.current[row.id], [field]: text },
+            };
             update(row, field === 'args' ? { args: textToArgs(text) } : { env: textToEnv(text) });
           }}
           onDelete={() => editRows((d) => deleteConnector(d, row.id))}

@@ -93,7 +93,9 @@ describe('local models', () => {
       screen.getByRole('combobox', { name: 'type of LightOnOCR 2 1B (Q8_0)' }),
       'LLM',
     );
-    expect(screen.getByRole('radio', { name: 'use LightOnOCR 2 1B (Q8_0) as the LLM model' })).not.toBeChecked();
+    expect(
+      screen.getByRole('radio', { name: 'use LightOnOCR 2 1B (Q8_0) as the LLM model' }),
+    ).not.toBeChecked();
     expect(within(row(OCR_REF)).getByText('Installed')).toBeVisible();
   });
 
@@ -108,7 +110,10 @@ describe('local models', () => {
     expect(within(row(OCR_REF)).getByRole('button', { name: 'Delete' })).toBeDisabled();
 
     act(() => held[0]!.push({ status: 'downloading', completed: 25, total: 100, percent: 25 }));
-    expect(get.getByRole('progressbar', { name: 'downloading Mistral 7B' })).toHaveAttribute('value', '25');
+    expect(get.getByRole('progressbar', { name: 'downloading Mistral 7B' })).toHaveAttribute(
+      'value',
+      '25',
+    );
     expect(get.getByText('25%')).toBeVisible();
     await act(async () => held[0]!.finish());
     await waitFor(() => expect(get.getByText('Installed')).toBeVisible());
@@ -181,7 +186,9 @@ describe('local models', () => {
     });
     await loaded();
     expect(
-      await screen.findByText('Ollama is not bundled in this build — model downloads are unavailable.'),
+      await screen.findByText(
+        'Ollama is not bundled in this build — model downloads are unavailable.',
+      ),
     ).toBeVisible();
     const get = within(row(OCR_REF));
     await user.click(get.getByRole('button', { name: 'Delete' }));

@@ -345,10 +345,16 @@ export function ModelsPanel({ client, doc, edit }: ModelsPanelProps) {
       </table>
 
       {/* Both regions stay mounted: a live region that appears with its text is often not read. */}
-      <div role="status" className={message?.ok ? 'settings__banner settings__banner--ok' : undefined}>
+      <div
+        role="status"
+        className={message?.ok ? 'settings__banner settings__banner--ok' : undefined}
+      >
         {message?.ok && message.text}
       </div>
-      <div role="alert" className={message && !message.ok ? 'settings__banner settings__banner--error' : undefined}>
+      <div
+        role="alert"
+        className={message && !message.ok ? 'settings__banner settings__banner--error' : undefined}
+      >
         {message && !message.ok && message.text}
       </div>
     </>

@@ -37,7 +37,11 @@ describe('args and env text', () => {
       'A=1\n=skipped\nno equals sign\nA=2',
       { A: '2' },
     ],
-    ['"=" inside a value stays in the value', 'URL=https://x.example?a=b=c', { URL: 'https://x.example?a=b=c' }],
+    [
+      '"=" inside a value stays in the value',
+      'URL=https://x.example?a=b=c',
+      { URL: 'https://x.example?a=b=c' },
+    ],
     ['blank lines and outer blanks of a line', '\n  KEY = v \n\n', { KEY: ' v' }],
     ['an empty value', 'EMPTY=', { EMPTY: '' }],
     ['quotes belong to the value', 'Q="two words"', { Q: '"two words"' }],
@@ -120,13 +124,21 @@ describe('connector drafts', () => {
     ['a port change is another host', 'https://tickets.example.com:8443', ''],
   ])('%s', (_, baseUrl, token) => {
     const d = doc([
-      { id: 'c', kind: 'native', type: 'jira', baseUrl: 'https://tickets.example.com', token: 'abc••••wxyz' },
+      {
+        id: 'c',
+        kind: 'native',
+        type: 'jira',
+        baseUrl: 'https://tickets.example.com',
+        token: 'abc••••wxyz',
+      },
     ]);
     expect(updateConnector(d, 'c', { baseUrl }).connectors![0]!.token).toBe(token);
   });
 
   it('never drops a token the user typed in plain, or one typed with the address', () => {
-    const d = doc([{ id: 'c', kind: 'native', type: 'jira', baseUrl: 'https://a.example', token: 'plain' }]);
+    const d = doc([
+      { id: 'c', kind: 'native', type: 'jira', baseUrl: 'https://a.example', token: 'plain' },
+    ]);
     expect(updateConnector(d, 'c', { baseUrl: 'https://b.example' }).connectors![0]!.token).toBe(
       'plain',
     );

@@ -81,12 +81,13 @@ const sameList = (a: readonly string[], b: readonly string[]) =>
  * the row's value written out (after loading, Discard or a save replaced the row).
  */
 export function argsShown(typed: string | undefined, args: readonly string[] | undefined): string {
-  return typed !== undefined && sameList(textToArgs(typed), args ?? [])
-    ? typed
-    : argsToText(args);
+  return typed !== undefined && sameList(textToArgs(typed), args ?? []) ? typed : argsToText(args);
 }
 
-export function envShown(typed: string | undefined, env: Record<string, string> | undefined): string {
+export function envShown(
+  typed: string | undefined,
+  env: Record<string, string> | undefined,
+): string {
   if (typed === undefined) return envToText(env);
   const a = Object.entries(textToEnv(typed));
   const b = Object.entries(env ?? {});

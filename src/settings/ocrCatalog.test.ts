@@ -13,7 +13,10 @@ import {
 
 describe('model references', () => {
   it.each([
-    ['https://huggingface.co/ggml-org/LightOnOCR-2-1B-GGUF?show=files#top', 'hf.co/ggml-org/LightOnOCR-2-1B-GGUF'],
+    [
+      'https://huggingface.co/ggml-org/LightOnOCR-2-1B-GGUF?show=files#top',
+      'hf.co/ggml-org/LightOnOCR-2-1B-GGUF',
+    ],
     ['https://www.HuggingFace.co/org/repo/', 'hf.co/org/repo'],
     ['hf.co/org/repo:Q8_0', 'hf.co/org/repo:Q8_0'],
     ['  org/repo:Q4_K_M  ', 'hf.co/org/repo:Q4_K_M'],
@@ -77,7 +80,13 @@ describe('model registry drafts', () => {
     const out = addModel(doc(), { name: ' Qwen ', url: ' org/qwen:Q4 ', type: 'llm' });
     expect(out.ok && out.message).toBe('Added Qwen. Save to keep.');
     const added = out.ok ? out.doc.models![2] : undefined;
-    expect(added).toMatchObject({ name: 'Qwen', url: 'org/qwen:Q4', ref: 'hf.co/org/qwen:Q4', type: 'llm', engine: 'ollama' });
+    expect(added).toMatchObject({
+      name: 'Qwen',
+      url: 'org/qwen:Q4',
+      ref: 'hf.co/org/qwen:Q4',
+      type: 'llm',
+      engine: 'ollama',
+    });
     expect(added?.id).toMatch(/^mdl-/);
   });
 
@@ -104,7 +113,11 @@ describe('model status', () => {
     [{ downloading: 'glm-ocr', activeRef: '' }, 'downloading', '…'],
     [{ downloading: 'glm-ocr', progress: { percent: 74.6 }, activeRef: '' }, 'downloading', '75%'],
     [{ downloading: 'glm-ocr', progress: { percent: 250 }, activeRef: '' }, 'downloading', '100%'],
-    [{ downloading: 'other', installed: [{ name: 'glm-ocr:latest' }], activeRef: 'glm-ocr' }, 'installed', 'Installed · active'],
+    [
+      { downloading: 'other', installed: [{ name: 'glm-ocr:latest' }], activeRef: 'glm-ocr' },
+      'installed',
+      'Installed · active',
+    ],
     [{ installed: [{ name: 'glm-ocr' }], activeRef: 'x' }, 'installed', 'Installed'],
     [{ installed: [], activeRef: 'glm-ocr' }, 'not-installed', 'Not installed'],
     [{ activeRef: '' }, 'not-installed', 'Not installed'],

@@ -69,8 +69,7 @@ function clearActive(d: FileSettings, type: ModelType, ref: string): FileSetting
 }
 
 export type AddModelOutcome =
-  | { ok: true; doc: FileSettings; message: string }
-  | { ok: false; message: string };
+  { ok: true; doc: FileSettings; message: string } | { ok: false; message: string };
 
 export function addModel(
   d: FileSettings,
@@ -81,7 +80,8 @@ export function addModel(
   if (!name) return { ok: false, message: 'Enter a model name.' };
   if (!ref) return { ok: false, message: 'Enter a valid Hugging Face URL or model name.' };
   const models = d.models ?? [];
-  if (models.some((m) => m.ref === ref)) return { ok: false, message: `${ref} is already in the list.` };
+  if (models.some((m) => m.ref === ref))
+    return { ok: false, message: `${ref} is already in the list.` };
   const entry: ModelRegistryEntry = {
     id: newModelID(),
     name,
@@ -90,7 +90,11 @@ export function addModel(
     type: form.type,
     engine: 'ollama',
   };
-  return { ok: true, doc: { ...d, models: [...models, entry] }, message: `Added ${name}. Save to keep.` };
+  return {
+    ok: true,
+    doc: { ...d, models: [...models, entry] },
+    message: `Added ${name}. Save to keep.`,
+  };
 }
 
 /** A new type; an entry that was the active model of its old type stops being it. */

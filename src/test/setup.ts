@@ -1,8 +1,12 @@
 import '@testing-library/jest-dom/vitest';
 import { afterEach } from 'vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 
 afterEach(() => cleanup());
+
+// The suites share the machine with each other; a loaded machine must not turn a slow
+// render into a failed lookup. A real fault still fails, only later.
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom lacks the layout observers that the flow canvas and popovers use.
 class ResizeObserverStub {

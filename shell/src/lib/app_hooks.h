@@ -33,14 +33,18 @@ void handle_window_event(Window& window, WindowEvent& event);
 // Menu events of the tray ("show", "quit").
 void handle_tray_menu(App& app, const std::string& item_id);
 
+// The operating system asked the shell to end: as the tray's Quit.
+void handle_quit_request(App& app);
+
 // The handlers `run` registers; tests build apps with their own.
 struct AppHooks {
   platform::SetupHandler setup;
   platform::WindowEventHandler window_event;
   platform::CommandHandler commands;
+  std::function<void(App&)> quit;
 };
 
-// The shell's own handlers: the four functions above.
+// The shell's own handlers: the five functions above.
 AppHooks default_hooks();
 
 }  // namespace tovi

@@ -68,6 +68,8 @@ void handle_tray_menu(App& app, const std::string& item_id) {
   handle_tray_menu_with(app, item_id, default_shutdown_steps());
 }
 
+void handle_quit_request(App& app) { handle_tray_menu(app, "quit"); }
+
 void handle_window_event(Window& window, WindowEvent& event) {
   handle_window_event_with(window, event, default_shutdown_steps());
 }

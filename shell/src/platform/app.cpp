@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <random>
 
 namespace tovi::platform {
@@ -181,26 +182,45 @@ Status App::build_tray(TraySpec spec, MenuHandler handler) {
 
 void App::spawn_blocking(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
-CommandOutcome App::invoke_sync(const Invocation& call) {
+std::optional<CommandOutcome> App::refuse(const Invocation& call) const {
   if (m_spec.access_check) {
     Status allowed = m_spec.access_check(call, boot_page_for(call.window_label));
     if (!allowed) return CommandOutcome::reject(allowed.error());
   }
-  const Json& args = call.args;
-  if (!args.is_object()) return CommandOutcome::reject("invalid args for command " + call.command);
+  if (!call.args.is_object()) return CommandOutcome::reject("invalid args for command " + call.command);
+  return std::nullopt;
+}
+
+std::pair<Plugin*, std::string_view> App::plugin_for(const Invocation& call) const {
+  if (call.command.rfind(kPluginPrefix, 0) != 0) return {nullptr, {}};
+  std::string_view rest = std::string_view(call.command).substr(kPluginPrefix.size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos) return {nullptr, {}};
+  std::string_view name = rest.substr(0, bar);
+  for (const auto& plugin : m_spec.plugins)
+    if (plugin->name() == name) return {plugin.get(), rest.substr(bar + 1)};
+  return {nullptr, {}};
+}
+
+namespace {
+CommandOutcome not_found(const Invocation& call) {
+  return CommandOutcome::reject("command " + call.command + " not found");
+}
+}  // namespace
+
+CommandOutcome App::invoke_sync(const Invocation& call) {
+  if (auto refused = refuse(call)) return *refused;
   try {
-    if (call.command.rfind(kPluginPrefix, 0) == 0) {
-      std::string_view rest = std::string_view(call.command).substr(kPluginPrefix.size());
-      auto bar = rest.find('|');
-      if (bar != std::string_view::npos) {
-        std::string_view name = rest.substr(0, bar);
-        for (auto& plugin : m_spec.plugins) {
-          if (plugin->name() != name) continue;
-          CommandOutcome out = plugin->handle(*this, rest.substr(bar + 1), call);
-          if (out.handled()) return out;
-        }
-      }
-    } else if (m_spec.commands) {
+    auto [plugin, command] = plugin_for(call);
+    if (plugin) {
+      auto answer = std::make_shared<std::promise<CommandOutcome>>();
+      auto done = answer->get_future();
+      if (plugin->handle_async(*this, command, call,
+                               [answer](CommandOutcome out) { answer->set_value(std::move(out)); }))
+        return done.get();
+      CommandOutcome out = plugin->handle(*this, command, call);
+      if (out.handled()) return out;
+    } else if (call.command.rfind(kPluginPrefix, 0) != 0 && m_spec.commands) {
       CommandOutcome out = m_spec.commands(*this, call);
       if (out.handled()) return out;
     }
@@ -208,10 +228,28 @@ CommandOutcome App::invoke_sync(const Invocation& call) {
     // A malformed argument must not take the shell down: the call fails instead.
     return CommandOutcome::reject(e.what());
   }
-  return CommandOutcome::reject("command " + call.command + " not found");
+  return not_found(call);
 }
 
-void App::invoke(const Invocation& call, const std::function<void(const CommandOutcome&)>& reply) {
+void App::invoke(const Invocation& call, std::function<void(const CommandOutcome&)> reply) {
+  auto [plugin, command] = plugin_for(call);
+  if (plugin) {
+    if (auto refused = refuse(call)) return reply(*refused);
+    auto shared = std::make_shared<std::function<void(const CommandOutcome&)>>(std::move(reply));
+    auto on_main = [this, shared](CommandOutcome out) {
+      if (on_main_thread())
+        (*shared)(out);
+      else
+        run_on_main([shared, out = std::move(out)] { (*shared)(out); });
+    };
+    try {
+      if (plugin->handle_async(*this, command, call, on_main)) return;
+      CommandOutcome out = plugin->handle(*this, command, call);
+      return (*shared)(out.handled() ? out : not_found(call));
+    } catch (const std::exception& e) {
+      return (*shared)(CommandOutcome::reject(e.what()));
+    }
+  }
   reply(invoke_sync(call));
 }
 
@@ -221,6 +259,15 @@ void App::deliver_window_event(Window& window, WindowEvent& event) {
 
 void App::deliver_menu_event(const std::string& item_id) {
   if (m_menu_handler) m_menu_handler(*this, item_id);
+}
+
+void App::deliver_quit_request() {
+  if (m_exiting.load()) return;  // a second signal while leaving changes nothing
+  if (m_spec.quit_requested) {
+    m_spec.quit_requested(*this);
+  } else {
+    exit(0);
+  }
 }
 
 std::string App::begin_page(std::string_view label) {

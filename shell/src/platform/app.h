@@ -84,6 +84,13 @@ class Plugin {
   virtual CommandOutcome handle(App&, std::string_view /*command*/, const Invocation&) {
     return CommandOutcome::not_handled();
   }
+  // Long work (downloads) runs off the main thread: a plug-in that takes the
+  // call answers true and calls `reply` exactly once, from any thread; the
+  // answer reaches the page on the main loop. False hands the call to handle().
+  virtual bool handle_async(App&, std::string_view /*command*/, const Invocation&,
+                            std::function<void(CommandOutcome)> /*reply*/) {
+    return false;
+  }
   // Script run at document start in the top frame of every page.
   virtual std::string page_script() const { return {}; }
 };
@@ -100,6 +107,9 @@ struct AppSpec {
   SetupHandler setup;
   std::vector<WindowEventHandler> window_event_handlers;
   CommandHandler commands;  // the app's own commands (names without "plugin:")
+  // The operating system asked the process to end (SIGTERM, SIGINT or SIGHUP
+  // on POSIX); without a handler the application exits with 0.
+  std::function<void(App&)> quit_requested;
 };
 
 class App {
@@ -162,10 +172,14 @@ class App {
 
   // --- what backends call ---
   // A page called a command: access check, then plug-ins, then the app's commands.
-  void invoke(const Invocation& call, const std::function<void(const CommandOutcome&)>& reply);
+  // `reply` runs once, on the main thread; at once unless a plug-in works off it.
+  void invoke(const Invocation& call, std::function<void(const CommandOutcome&)> reply);
+  // Waits for an answer that a plug-in gives off the main thread (call it off the main loop).
   CommandOutcome invoke_sync(const Invocation& call);
   void deliver_window_event(Window& window, WindowEvent& event);
   void deliver_menu_event(const std::string& item_id);
+  // Main thread: the operating system asked the process to end.
+  void deliver_quit_request();
   // A load starts in the window: the answer is the secret that the coming
   // document's relay will carry. The current document keeps its own secret,
   // since a load may never commit (a 204, a download, a refused URL).
@@ -218,6 +232,10 @@ class App {
  private:
   friend class Window;
   void record_navigation(std::string_view label, const std::string& url);
+  // Access check and argument shape; a refusal is the answer.
+  std::optional<CommandOutcome> refuse(const Invocation& call) const;
+  // The plug-in named by a "plugin:<name>|<command>" call and the command part.
+  std::pair<Plugin*, std::string_view> plugin_for(const Invocation& call) const;
   std::string boot_page_for(std::string_view label) const;
 
   AppSpec m_spec;

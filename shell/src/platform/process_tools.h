@@ -25,7 +25,7 @@ class ProcessTools {
     return run_wait_impl(tool, args);
   }
   // True only when every socket listening on the loopback TCP `port` is open in
-  // process `pid` (and there is at least one).
+  // process `pid` or one of its descendants (and there is at least one).
   bool port_listener_is(int pid, std::uint16_t port) { return port_listener_is_impl(pid, port); }
   int own_pid() const { return own_pid_impl(); }
 

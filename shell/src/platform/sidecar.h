@@ -4,6 +4,7 @@
 // standard input, and an ordered stream of what the child does.
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -32,19 +33,27 @@ struct SidecarEvent {
   }
 };
 
-// The event stream of one child: a closable multi-producer queue. The
-// receiver blocks in next() until an event arrives or the stream is closed.
+// The event stream of one child: a closable multi-producer queue of bounded
+// size. The receiver blocks in next() until an event arrives or the stream is
+// closed; a producer blocks in push() while the queue is full.
 class SidecarEvents {
  public:
+  // About this much output waits between the child and its receiver; one
+  // event larger than that is still taken when the queue is empty.
+  static constexpr std::size_t kMaxQueuedBytes = 1u << 20;
+
   void push(SidecarEvent e);
   void close();
   // The next event in order, or nothing once the stream is closed and drained.
   std::optional<SidecarEvent> next();
+  std::size_t queued_bytes() const;
 
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_cv;     // an event or the close
+  std::condition_variable m_space;  // room in the queue or the close
   std::deque<SidecarEvent> m_queue;
+  std::size_t m_bytes = 0;
   bool m_closed = false;
 };
 

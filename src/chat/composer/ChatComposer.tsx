@@ -6,6 +6,7 @@ import {
   type ClipboardEvent,
   type DragEvent,
   type KeyboardEvent,
+  type ReactNode,
   type RefObject,
 } from 'react';
 import type { Agent, AutoSkillSkip, ConnectorSummary, SAPSystem, Skill } from '../../api';
@@ -92,6 +93,8 @@ export interface ChatComposerProps {
   onCompactNow?: () => void;
   /** Manual compaction is refused while a reply streams. */
   compactDisabled?: boolean;
+  /** A gauge the caller keeps live itself, drawn in place of one from the context figures. */
+  contextGauge?: ReactNode;
 }
 
 const REASON_ID = 'composer-send-reason';
@@ -446,7 +449,8 @@ export function ChatComposer(p: ChatComposerProps) {
               <Icon name="system-off" size={12} /> System
             </button>
           )}
-          {(p.contextWindow ?? 0) > 0 && (
+          {p.contextGauge}
+          {p.contextGauge === undefined && (p.contextWindow ?? 0) > 0 && (
             <ContextChip
               tokens={p.contextTokens ?? 0}
               window={p.contextWindow!}

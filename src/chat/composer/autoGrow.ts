@@ -9,3 +9,15 @@ export function autoGrow(
   el.style.height = 'auto';
   el.style.height = `${Math.min(el.scrollHeight, max)}px`;
 }
+
+/**
+ * The growing half of `autoGrow`: without resetting the height first, reading the
+ * scroll height lays out only the area's own text. Shrinking needs `autoGrow`.
+ */
+export function growToFit(
+  el: { scrollHeight: number; clientHeight: number; style: { height: string } } | null | undefined,
+  max: number = COMPOSER_MAX_HEIGHT,
+): void {
+  if (!el || el.scrollHeight <= el.clientHeight) return;
+  el.style.height = `${Math.min(el.scrollHeight, max)}px`;
+}

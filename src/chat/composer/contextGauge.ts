@@ -26,6 +26,10 @@ export interface ChipTexts {
   tooltip: string;
 }
 
+let grouping: Intl.NumberFormat | null = null;
+/** One formatter for the page: building one per call costs more than the formatting itself. */
+const digits = () => (grouping ??= new Intl.NumberFormat());
+
 export function chipTexts(
   tokens: number,
   window: number,
@@ -35,7 +39,7 @@ export function chipTexts(
   if (!Number.isFinite(window) || window <= 0) return null;
   const ratio = tokens / window;
   const label = formatContextLabel(ratio);
-  const fmt = (n: number) => Math.round(n).toLocaleString();
+  const fmt = (n: number) => digits().format(Math.round(n));
   const summary = `${fmt(tokens)} / ${fmt(window)} (${label})${calibrated ? '' : ' · estimate'}`;
   const tooltip = usage
     ? `${summary} · used: ${compactTokens(usage.prompt)} in, ${compactTokens(usage.completion)} out`

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Agent, ConnectorSummary, Skill } from '../../api';
-import { autoGrow } from './autoGrow';
+import { autoGrow, growToFit } from './autoGrow';
 import { chipTexts, compactTokens, ringState } from './contextGauge';
 import {
   buildMentionList,
@@ -235,6 +235,16 @@ describe('composer growth and menus', () => {
     el.scrollHeight = 900;
     autoGrow(el);
     expect(el.style.height).toBe('160px');
+  });
+
+  it.each([
+    ['text that fits leaves the height alone', 24, 24, '24px'],
+    ['overflowing text grows the area', 48, 24, '48px'],
+    ['growth stops at 160 pixels', 900, 24, '160px'],
+  ])('growing without a reset: %s', (_name, scrollHeight, clientHeight, want) => {
+    const el = { scrollHeight, clientHeight, style: { height: '24px' } };
+    growToFit(el);
+    expect(el.style.height).toBe(want);
   });
 
   it('filters trimmed and case-insensitive across the named fields', () => {

@@ -2,6 +2,7 @@ import { Fragment, memo, useRef, type ReactNode } from 'react';
 import { CopyButton } from '../../kit';
 import { parseMarkdown, type MdBlock, type MdParse } from './blocks';
 import { parseInline, type InlineNode } from './inline';
+import { breakLongRuns } from './wrap';
 
 function renderInline(nodes: InlineNode[], breaks: boolean): ReactNode[] {
   return nodes.map((n, i) => {
@@ -10,10 +11,10 @@ function renderInline(nodes: InlineNode[], breaks: boolean): ReactNode[] {
         return breaks && n.text.includes('\n') ? (
           <Fragment key={i}>{withBreaks(n.text)}</Fragment>
         ) : (
-          n.text
+          <Fragment key={i}>{breakLongRuns(n.text)}</Fragment>
         );
       case 'code':
-        return <code key={i}>{n.text}</code>;
+        return <code key={i}>{breakLongRuns(n.text)}</code>;
       case 'link':
         return (
           <a
@@ -43,7 +44,7 @@ function withBreaks(text: string): ReactNode[] {
   const out: ReactNode[] = [];
   parts.forEach((p, i) => {
     if (i > 0) out.push(<br key={`br${i}`} />);
-    if (p) out.push(p);
+    if (p) out.push(<Fragment key={`t${i}`}>{breakLongRuns(p)}</Fragment>);
   });
   return out;
 }

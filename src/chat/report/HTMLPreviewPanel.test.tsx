@@ -1,6 +1,12 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { HTMLPreviewPanel, previewHeightFrom, reportHostPage } from './HTMLPreviewPanel';
+import {
+  HEIGHT_MESSAGE_INTERVAL_MS,
+  HTMLPreviewPanel,
+  previewHeightFrom,
+  reportHostPage,
+} from './HTMLPreviewPanel';
+import { REPORT_CSP, withReportPolicy } from './policy';
 
 describe('HTMLPreviewPanel', () => {
   it('shows a placeholder and disables open and save while the page is empty', () => {
@@ -14,7 +20,7 @@ describe('HTMLPreviewPanel', () => {
     render(<HTMLPreviewPanel html="<p>hi</p>" title="Sales" />);
     const frame = screen.getByTitle('Sales') as HTMLIFrameElement;
     expect(frame.tagName).toBe('IFRAME');
-    expect(frame.getAttribute('srcdoc')).toBe('<p>hi</p>');
+    expect(frame.getAttribute('srcdoc')).toBe(withReportPolicy('<p>hi</p>'));
     expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-popups');
     expect(frame.getAttribute('referrerpolicy')).toBe('no-referrer');
     expect(frame).not.toHaveAttribute('src');
@@ -38,13 +44,41 @@ describe('HTMLPreviewPanel', () => {
     expect(frame.style.height).toBe('321px');
   });
 
+  it('merges a flood of height messages into one change per interval, the last one winning', () => {
+    vi.useFakeTimers();
+    try {
+      render(<HTMLPreviewPanel html="<p>hi</p>" title="Sales" />);
+      const frame = screen.getByTitle('Sales') as HTMLIFrameElement;
+      const post = (h: number) =>
+        window.dispatchEvent(
+          new MessageEvent('message', {
+            data: { type: 'tovi-preview-height', h },
+            source: frame.contentWindow,
+          }),
+        );
+      act(() => post(100));
+      expect(frame.style.height).toBe('100px');
+      act(() => {
+        for (let h = 101; h <= 5000; h++) post(h);
+      });
+      expect(frame.style.height).toBe('100px');
+      act(() => vi.advanceTimersByTime(HEIGHT_MESSAGE_INTERVAL_MS));
+      expect(frame.style.height).toBe('5000px');
+      act(() => vi.advanceTimersByTime(HEIGHT_MESSAGE_INTERVAL_MS));
+      act(() => post(42));
+      expect(frame.style.height).toBe('42px');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('refresh recreates the frame from the same page', () => {
     render(<HTMLPreviewPanel html="<p>hi</p>" title="Sales" />);
     const before = screen.getByTitle('Sales');
     fireEvent.click(screen.getByRole('button', { name: /Refresh/ }));
     const after = screen.getByTitle('Sales');
     expect(after).not.toBe(before);
-    expect(after.getAttribute('srcdoc')).toBe('<p>hi</p>');
+    expect(after.getAttribute('srcdoc')).toBe(withReportPolicy('<p>hi</p>'));
   });
 
   it('opens a new tab without opener on a sandboxed host page', async () => {
@@ -61,7 +95,9 @@ describe('HTMLPreviewPanel', () => {
     expect(page).toBe(reportHostPage('<script>top.x=1</script>"&', 'A<b>'));
     expect(page).not.toContain('<script>');
     expect(page).toContain('sandbox="allow-scripts allow-popups"');
-    expect(page).toContain('srcdoc="&lt;script&gt;top.x=1&lt;/script&gt;&quot;&amp;"');
+    expect(page).toContain(`<meta http-equiv="Content-Security-Policy" content="${REPORT_CSP}">`);
+    expect(page).toContain('&lt;script&gt;top.x=1&lt;/script&gt;&quot;&amp;"></iframe>');
+    expect(page).toContain('srcdoc="&lt;meta http-equiv=&quot;Content-Security-Policy&quot;');
     expect(page).toContain('<title>A&lt;b&gt;</title>');
   });
 });
@@ -79,5 +115,24 @@ describe('previewHeightFrom', () => {
     [null, null],
   ])('%j → %s', (data, want) => {
     expect(previewHeightFrom(data)).toBe(want);
+  });
+});
+
+describe('withReportPolicy', () => {
+  const meta = `<meta http-equiv="Content-Security-Policy" content="${REPORT_CSP}">`;
+  it.each([
+    [
+      'a fragment',
+      '<script>fetch("/api/shutdown")</script>',
+      meta + '<script>fetch("/api/shutdown")</script>',
+    ],
+    ['a page with a doctype', '<!DOCTYPE html><html><head>', `<!DOCTYPE html>${meta}<html><head>`],
+    [
+      'a script before the head',
+      '<html><script>x()</script><head>',
+      `${meta}<html><script>x()</script><head>`,
+    ],
+  ])('puts the policy ahead of everything in %s', (_n, html, want) => {
+    expect(withReportPolicy(html)).toBe(want);
   });
 });

@@ -1,11 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { Icon } from '../../kit';
+import { REPORT_CSP, withReportPolicy } from './policy';
 import { PREVIEW_HEIGHT_MESSAGE } from './theme';
 
 /** What a report may do: run its own scripts and open pop-ups. Never same-origin. */
 export const REPORT_SANDBOX = 'allow-scripts allow-popups';
 /** Taller than any sane report; keeps a runaway page from growing the pane without end. */
 export const MAX_PREVIEW_HEIGHT = 50_000;
+/** Least time between two height changes a frame may cause; faster messages are merged. */
+export const HEIGHT_MESSAGE_INTERVAL_MS = 100;
 /** How long the new tab's temporary page stays available; loading it takes far less. */
 const OPEN_TAB_RELEASE_MS = 60_000;
 
@@ -32,10 +35,12 @@ function escapeHtml(s: string): string {
 export function reportHostPage(html: string, title: string): string {
   return (
     '<!doctype html><html><head><meta charset="utf-8">' +
+    // The frame's srcdoc document inherits this policy as well as carrying its own.
+    `<meta http-equiv="Content-Security-Policy" content="${REPORT_CSP}">` +
     '<meta name="referrer" content="no-referrer">' +
     `<title>${escapeHtml(title)}</title>` +
     '<style>html,body{margin:0;height:100%}iframe{display:block;border:0;width:100%;height:100%}</style>' +
-    `</head><body><iframe sandbox="${REPORT_SANDBOX}" referrerpolicy="no-referrer" title="${escapeHtml(title)}" srcdoc="${escapeHtml(html)}"></iframe></body></html>`
+    `</head><body><iframe sandbox="${REPORT_SANDBOX}" referrerpolicy="no-referrer" title="${escapeHtml(title)}" srcdoc="${escapeHtml(withReportPolicy(html))}"></iframe></body></html>`
   );
 }
 
@@ -61,16 +66,34 @@ export function HTMLPreviewPanel({ html, title, onClose, onSave }: HTMLPreviewPa
   const frame = useRef<HTMLIFrameElement>(null);
   const empty = html === '';
 
+  const srcDoc = useMemo(() => withReportPolicy(html), [html]);
+
   useEffect(() => {
+    // A flood of height messages re-lays the pane out at most once per interval;
+    // the last height of each interval wins.
+    let next: number | null = null;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const apply = () => {
+      timer = undefined;
+      if (next === null) return;
+      setHeight(next);
+      next = null;
+      timer = setTimeout(apply, HEIGHT_MESSAGE_INTERVAL_MS);
+    };
     const onMessage = (e: MessageEvent) => {
       // Only this panel's own frame may size it.
       const own = frame.current?.contentWindow;
       if (!own || e.source !== own) return;
       const h = previewHeightFrom(e.data);
-      if (h !== null) setHeight(h);
+      if (h === null) return;
+      next = h;
+      if (timer === undefined) apply();
     };
     window.addEventListener('message', onMessage);
-    return () => window.removeEventListener('message', onMessage);
+    return () => {
+      window.removeEventListener('message', onMessage);
+      if (timer !== undefined) clearTimeout(timer);
+    };
   }, []);
 
   return (
@@ -130,7 +153,7 @@ export function HTMLPreviewPanel({ html, title, onClose, onSave }: HTMLPreviewPa
             ref={frame}
             className="preview-panel__frame"
             title={title}
-            srcDoc={html}
+            srcDoc={srcDoc}
             sandbox={REPORT_SANDBOX}
             referrerPolicy="no-referrer"
             style={height === null ? undefined : { height }}

@@ -1,5 +1,6 @@
 import type { FitGapAnalyzeResult } from '../../api';
 import { FitGapMatrix } from '../fitgap/FitGapMatrix';
+import { breakLongRuns } from '../markdown';
 
 function parseFitGap(raw: string): FitGapAnalyzeResult | null {
   try {
@@ -17,5 +18,9 @@ function parseFitGap(raw: string): FitGapAnalyzeResult | null {
 /** A fit-gap result as a matrix; anything that is not a report stays visible as text. */
 export function FitGapResultPreview({ raw }: { raw: string }) {
   const result = parseFitGap(raw);
-  return result ? <FitGapMatrix result={result} /> : <pre className="tool-card__result">{raw}</pre>;
+  return result ? (
+    <FitGapMatrix result={result} />
+  ) : (
+    <pre className="tool-card__result">{breakLongRuns(raw)}</pre>
+  );
 }

@@ -1,5 +1,6 @@
 import type { ToolAttempt } from '../../api';
 import { Icon, type IconName } from '../../kit';
+import { breakLongRuns } from '../markdown';
 
 function attemptIcon(a: ToolAttempt): IconName {
   switch (a.phase) {
@@ -26,7 +27,7 @@ function AttemptBody({ a }: { a: ToolAttempt }) {
   else if (a.phase === 'rewritten') body = rewrittenText(a.rewritten);
   else if (a.phase === 'retried') body = a.result;
   return body === null || body === undefined ? null : (
-    <pre className="tool-attempt__body">{body}</pre>
+    <pre className="tool-attempt__body">{breakLongRuns(body)}</pre>
   );
 }
 

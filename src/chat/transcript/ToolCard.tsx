@@ -4,6 +4,7 @@ import { Icon, type IconName } from '../../kit';
 import { describeToolCall } from '../toolLabels';
 import { FitGapResultPreview } from './FitGapResultPreview';
 import { ToolAttempts } from './ToolAttempts';
+import { breakLongRuns } from '../markdown';
 
 export interface ToolCardProps {
   tool: ChatToolInteraction;
@@ -66,12 +67,14 @@ export const ToolCard = memo(function ToolCard({ tool, running, systemLabelForId
       <div id={bodyId} className="tool-card__body" hidden={!open}>
         {open && (
           <>
-            <pre className="tool-card__args">{JSON.stringify(tool.args ?? {}, null, 2)}</pre>
+            <pre className="tool-card__args">
+              {breakLongRuns(JSON.stringify(tool.args ?? {}, null, 2))}
+            </pre>
             {hasResult &&
               (tool.toolName === 'FitGapAnalyze' ? (
                 <FitGapResultPreview raw={tool.result!} />
               ) : (
-                <pre className="tool-card__result">{tool.result}</pre>
+                <pre className="tool-card__result">{breakLongRuns(tool.result ?? '')}</pre>
               ))}
             {tool.attempts && tool.attempts.length > 0 && <ToolAttempts attempts={tool.attempts} />}
           </>

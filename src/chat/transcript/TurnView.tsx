@@ -1,6 +1,7 @@
 import { memo, useCallback, useRef } from 'react';
 import type { ChatTurn, InviteProposal } from '../../api';
 import { CopyButton, Icon, useRevealGrace } from '../../kit';
+import { breakLongRuns } from '../markdown';
 import { InviteCard } from './InviteCard';
 import { MessageText } from './MessageText';
 import { PlanApprovalCard } from './PlanApprovalCard';
@@ -38,7 +39,7 @@ function UserTurn({ turn }: { turn: ChatTurn }) {
   const getText = useLatestText(turn.content);
   return (
     <div className="turn turn--user" {...bind}>
-      <div className="turn__bubble turn__bubble--user">{turn.content}</div>
+      <div className="turn__bubble turn__bubble--user">{breakLongRuns(turn.content)}</div>
       <div className={`turn__tools${revealed ? ' is-revealed' : ''}`}>
         <StableCopy icon label="copy prompt" getText={getText} />
       </div>

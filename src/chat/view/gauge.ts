@@ -42,7 +42,30 @@ export function turnFigures(turns: readonly ChatTurn[]): TurnFigures {
       usage.total += t.usage.totalTokens || 0;
     }
   }
-  return { historyTokens: estimateTokens(historyFrom(turns)), lastEstimate, usage };
+  return { historyTokens: historyTokens(turns), lastEstimate, usage };
+}
+
+// A turn's share of the history estimate, kept per turn object: a streaming reply
+// replaces only its own turn, so the rest of a long chat is never measured again.
+const turnTokenCache = new WeakMap<ChatTurn, number>();
+
+function turnTokens(t: ChatTurn): number {
+  let n = turnTokenCache.get(t);
+  if (n === undefined) {
+    const [message] = historyFrom([t]);
+    n = message ? estimateTokens([message]) - REQUEST_TOKENS : 0;
+    turnTokenCache.set(t, n);
+  }
+  return n;
+}
+
+const REQUEST_TOKENS = estimateTokens([]);
+
+/** `estimateTokens(historyFrom(turns))`, from the per-turn shares. */
+function historyTokens(turns: readonly ChatTurn[]): number {
+  let total = REQUEST_TOKENS;
+  for (const t of turns) total += turnTokens(t);
+  return total;
 }
 
 /** The context gauge's figures as the conversation would stand if the draft were sent now. */

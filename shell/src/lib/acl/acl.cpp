@@ -182,6 +182,11 @@ Authority build_authority() {
 Status check(const Authority& authority, std::string_view command, std::string_view window,
              std::string_view page_url, std::string_view boot_page_url) {
   bool local = is_local_page(page_url);
+  if (!local && authority.dev_origin) {
+    auto page = parse_url(page_url);
+    const PageUrl& dev = *authority.dev_origin;
+    local = page && page->scheme == dev.scheme && page->host == dev.host && page->port == dev.port;
+  }
   auto refused = [&] {
     return make_error("Command " + std::string(command) + " not allowed by ACL");
   };

@@ -62,6 +62,9 @@ struct Authority {
   std::map<std::string, Manifest> manifests;
   CommandTable allowed;
   CommandTable denied;
+  // A development build serves the app's own pages from the development
+  // server: pages of this origin then count as local pages.
+  std::optional<PageUrl> dev_origin;
 };
 
 // Builds the authority from the generated tables; throws on a malformed pattern.

@@ -66,10 +66,11 @@ SemVer parse_semver(const std::string& text) {
   return v;
 }
 
-std::string resolve_window_url(const std::string& url) {
+std::string resolve_window_url(const std::string& url, std::string_view origin) {
   if (url.find("://") != std::string::npos) return url;
+  while (!origin.empty() && origin.back() == '/') origin.remove_suffix(1);
   std::string path = url.empty() || url.front() != '/' ? "/" + url : url;
-  return std::string(platform::kAssetOrigin) + path;
+  return std::string(origin) + path;
 }
 
 Context build_context(std::unique_ptr<assets::EmbeddedAssets> assets) {

@@ -86,7 +86,9 @@ std::variant<Context, ContextThreadFailure> assemble_context(
 Context inner(std::unique_ptr<assets::EmbeddedAssets> assets,
               const ContextBuilder& builder = build_context);
 
-// The window URL the framework loads: relative config URLs resolve against the asset origin.
-std::string resolve_window_url(const std::string& url);
+// The window URL the framework loads: relative config URLs resolve against
+// `origin`, by default the asset origin.
+std::string resolve_window_url(const std::string& url,
+                               std::string_view origin = platform::kAssetOrigin);
 
 }  // namespace tovi

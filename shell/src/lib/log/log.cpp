@@ -108,7 +108,7 @@ Result<std::unique_ptr<LogFile>> LogFile::open(const std::filesystem::path& path
     return make_error("create log directory " + path.parent_path().string() + ": " + ec.message());
   auto existing = std::filesystem::file_size(path, ec);
   if (!ec && existing >= kMaxLogBytes) std::filesystem::remove(path, ec);
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::FILE* file = std::fopen(path.c_str(), "abe");
   if (!file) return make_error("open log file " + path.string() + ": " + std::strerror(errno));
   std::fseek(file, 0, SEEK_END);
   long size = std::ftell(file);
@@ -120,7 +120,7 @@ Status LogFile::reopen_truncated() {
   if (m_file) std::fclose(m_file);
   std::error_code ec;
   std::filesystem::remove(m_path, ec);
-  m_file = std::fopen(m_path.c_str(), "ab");
+  m_file = std::fopen(m_path.c_str(), "abe");
   m_size = 0;
   if (!m_file)
     return make_error("reopen log file " + m_path.string() + ": " + std::strerror(errno));

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "lib/log/log.h"
+#include "lib/updater/plugin.h"
+#include "platform/http.h"
 
 namespace tovi::plugins {
 
@@ -187,8 +189,8 @@ std::vector<std::unique_ptr<platform::Plugin>> core_plugins() {
 }
 
 std::unique_ptr<platform::Plugin> shell_plugin() { return std::make_unique<ShellPlugin>(); }
-std::unique_ptr<platform::Plugin> updater_plugin() {
-  return std::make_unique<NamedPlugin>("updater");
+std::unique_ptr<platform::Plugin> updater_plugin(updater::UpdaterConfig config) {
+  return updater::make_updater_plugin(std::move(config), platform::make_http_client());
 }
 std::unique_ptr<platform::Plugin> process_plugin() { return std::make_unique<ProcessPlugin>(); }
 std::unique_ptr<platform::Plugin> global_shortcut_plugin() {

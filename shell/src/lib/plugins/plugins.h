@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib/updater/updater.h"
 #include "platform/app.h"
 
 namespace tovi::plugins {
@@ -13,7 +14,8 @@ std::vector<std::unique_ptr<platform::Plugin>> core_plugins();
 
 // Registered by run, in this order.
 std::unique_ptr<platform::Plugin> shell_plugin();  // sidecar processes, the "_blank" link script
-std::unique_ptr<platform::Plugin> updater_plugin();
+// The update channel over the backend's HTTPS client (lib/updater/plugin.h).
+std::unique_ptr<platform::Plugin> updater_plugin(updater::UpdaterConfig config);
 std::unique_ptr<platform::Plugin> process_plugin();  // exit and restart
 std::unique_ptr<platform::Plugin> global_shortcut_plugin();
 

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_app.h"
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 namespace tovi::platform::fake {
@@ -146,10 +148,18 @@ CommandOutcome FakeApp::page_call_text(std::string_view label, const std::string
                                        std::string_view args_text) {
   FakeWindow* w = fake_window(label);
   if (!w) return CommandOutcome::reject("no such window");
-  std::optional<CommandOutcome> out;
+  auto out = std::make_shared<std::optional<CommandOutcome>>();
   invoke_from_page(w->label(), w->page_secret(), command, args_text,
-                   [&](const CommandOutcome& o) { out = o; });
-  return *out;
+                   [out](const CommandOutcome& o) { *out = o; });
+  // A plug-in working off the main thread answers through the main loop.
+  while (!*out) {
+    std::unique_lock lock(m_queue_mutex);
+    if (!m_queue_cv.wait_for(lock, std::chrono::seconds(60), [&] { return !m_queue.empty(); }))
+      return CommandOutcome::reject("no answer within 60 s");
+    lock.unlock();
+    pump();
+  }
+  return **out;
 }
 
 CommandOutcome FakeApp::frame_call(std::string_view label, const std::string& command, Json args,

@@ -1,3 +1,6 @@
 # Libraries of the Linux backend: GTK 3, WebKitGTK 4.1, Ayatana AppIndicator.
 pkg_check_modules(LINUX_UI REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1)
 target_link_libraries(tovi_platform_linux PUBLIC PkgConfig::LINUX_UI)
+# The updater's downloads.
+pkg_check_modules(LINUX_CURL REQUIRED IMPORTED_TARGET libcurl)
+target_link_libraries(tovi_platform_linux PUBLIC PkgConfig::LINUX_CURL)

@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_app.h"
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -230,9 +232,11 @@ gboolean GtkAppWindow::on_message_with_reply(WebKitUserContentManager*, JSCValue
     webkit_script_message_reply_return_error_message(reply, "malformed native call");
     return TRUE;
   }
-  JSCContext* context = jsc_value_get_context(value);
+  // The answer may come later (a download): the reply and its context are held until then.
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
   w->m_gtk_app.invoke_from_page(
-      w->label(), *secret, std::move(*command), *args, [&](const CommandOutcome& outcome) {
+      w->label(), *secret, std::move(*command), *args, [context, reply](const CommandOutcome& outcome) {
         if (outcome.kind() == CommandOutcome::Kind::kResolved) {
           std::string json = outcome.value().dump(-1, ' ', false, Json::error_handler_t::replace);
           JSCValue* answer = jsc_value_new_string(context, json.c_str());
@@ -241,6 +245,8 @@ gboolean GtkAppWindow::on_message_with_reply(WebKitUserContentManager*, JSCValue
         } else {
           webkit_script_message_reply_return_error_message(reply, outcome.message().c_str());
         }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
       });
   return TRUE;
 }
@@ -327,6 +333,17 @@ int GtkApp::run_loop_impl() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kAssetScheme).c_str());
 
+  // Termination requests end the shell as its Quit does, so the bridge is
+  // asked to stop instead of being left behind.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        sig,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkApp*>(self)->deliver_quit_request();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
   post_to_main_impl([this] { loop_started(); });
   m_loop_running = true;
   gtk_main();
@@ -389,6 +406,9 @@ void GtkApp::relaunch_impl() {
   }
   char* argv[] = {path.data(), nullptr};
   std::fflush(nullptr);
+  // The new image starts with the standard streams only, whatever a library
+  // opened without close-on-exec; marked, not closed, in case exec fails.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   execv(path.c_str(), argv);
   std::fprintf(stderr, "tovi-shell: cannot restart: %s\n", std::strerror(errno));
 }

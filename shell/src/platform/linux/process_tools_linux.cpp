@@ -1,5 +1,6 @@
 // Tools through posix_spawnp (search path, argument vector); listener
-// ownership from /proc/net/tcp{,6} inodes matched against /proc/<pid>/fd.
+// ownership from /proc/net/tcp{,6} inodes matched against the /proc/<pid>/fd
+// of a process and its descendants.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -35,6 +37,7 @@ Result<pid_t> spawn_tool(const std::string& tool, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of the shell's leaks
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -77,6 +80,32 @@ std::set<std::string> listening_inodes(std::uint16_t port) {
   return inodes;
 }
 
+// `root` and every process descended from it, from the parent ids in /proc.
+std::vector<int> process_tree(int root) {
+  std::map<int, std::vector<int>> children;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(it->path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    auto close = line.rfind(')');  // the command name may hold blanks and parentheses
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int ppid = 0;
+    if (rest >> state >> ppid) children[ppid].push_back(std::stoi(name));
+  }
+  std::vector<int> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    auto found = children.find(tree[i]);
+    if (found != children.end()) tree.insert(tree.end(), found->second.begin(), found->second.end());
+  }
+  return tree;
+}
+
 class LinuxProcessTools final : public ProcessTools {
  protected:
   Result<std::string> run_capture_impl(const std::string& tool,
@@ -112,17 +141,21 @@ class LinuxProcessTools final : public ProcessTools {
   bool port_listener_is_impl(int pid, std::uint16_t port) override {
     auto inodes = listening_inodes(port);
     if (inodes.empty() || pid <= 0) return false;
+    // A launcher may run the real server as its child: the sockets of the
+    // whole tree under `pid` count, and nothing outside it.
     std::set<std::string> owned;
-    std::error_code ec;
-    std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      auto target = std::filesystem::read_symlink(it->path(), ec);
-      if (ec) {
-        ec.clear();
-        continue;
+    for (int member : process_tree(pid)) {
+      std::error_code ec;
+      std::filesystem::directory_iterator it("/proc/" + std::to_string(member) + "/fd", ec);
+      for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        auto target = std::filesystem::read_symlink(it->path(), ec);
+        if (ec) {
+          ec.clear();
+          continue;
+        }
+        const std::string t = target.string();
+        if (t.rfind("socket:[", 0) == 0 && t.back() == ']') owned.insert(t.substr(8, t.size() - 9));
       }
-      const std::string t = target.string();
-      if (t.rfind("socket:[", 0) == 0 && t.back() == ']') owned.insert(t.substr(8, t.size() - 9));
     }
     for (const auto& inode : inodes) {
       if (!owned.count(inode)) return false;

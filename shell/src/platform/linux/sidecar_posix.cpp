@@ -1,11 +1,14 @@
-// Child processes through posix_spawn: argument vectors only, no shell.
-// One reader thread per child turns its two pipes into line events and
-// reports the termination after the output that came before it.
+// Child processes through fork and exec: argument vectors only, no shell.
+// The child gets only its three standard streams, and dies with the shell:
+// the parent-death signal fires when the thread that forked it ends, so each
+// child is forked by a thread that lives exactly as long as the child (it
+// waits for its exit). One reader thread per child turns its two pipes into
+// line events and reports the termination after the output that came before it.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -172,8 +176,70 @@ void set_nonblocking(int fd) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Waits for the exit without reaping it, then tells the reader through a pipe.
-void wait_thread(pid_t pid, Fd notify) {
+// What the forked child needs, prepared before the fork: after it only
+// async-signal-safe calls are made.
+struct ChildPlan {
+  std::string program;
+  std::vector<std::string> args;
+  int stdin_fd = -1, stdout_fd = -1, stderr_fd = -1;
+  int error_fd = -1;  // close-on-exec; the errno of a failed exec goes here
+};
+
+[[noreturn]] void exec_child(const ChildPlan& plan, pid_t parent, char* const* argv) {
+  // Ends with the shell for any reason, a crash or SIGKILL included.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  int err = 0;
+  if (dup2(plan.stdin_fd, 0) < 0 || dup2(plan.stdout_fd, 1) < 0 || dup2(plan.stderr_fd, 2) < 0)
+    err = errno;
+  // Nothing of the shell's leaks into the child: every other descriptor goes,
+  // whoever opened it and however.
+  if (err == 0 && plan.error_fd > 3) close_range(3, static_cast<unsigned>(plan.error_fd) - 1, 0);
+  if (err == 0) close_range(static_cast<unsigned>(plan.error_fd) + 1, ~0U, 0);
+  // Default handling and an empty mask, whatever the shell's threads set up.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (err == 0) {
+    execve(plan.program.c_str(), argv, environ);
+    err = errno;
+  }
+  while (::write(plan.error_fd, &err, sizeof err) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
+// Forks the child, answers its pid or the exec error through `started`, then
+// waits for its exit without reaping it and tells the reader through a pipe.
+void child_thread(ChildPlan plan, Fd error_read, Fd notify,
+                  std::shared_ptr<std::promise<Result<pid_t>>> started) {
+  std::vector<char*> argv;
+  argv.push_back(plan.program.data());
+  for (auto& a : plan.args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) exec_child(plan, parent, argv.data());
+  const int fork_errno = errno;
+  ::close(plan.error_fd);
+  if (pid < 0) {
+    started->set_value(make_error(errno_text(("spawn " + plan.program).c_str(), fork_errno)));
+    return;
+  }
+  int err = 0;
+  ssize_t n;
+  while ((n = ::read(error_read.get(), &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  if (n == static_cast<ssize_t>(sizeof err)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    started->set_value(make_error(errno_text(("spawn " + plan.program).c_str(), err)));
+    return;
+  }
+  started->set_value(pid);
   siginfo_t info{};
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
@@ -283,33 +349,23 @@ class PosixSpawner final : public SidecarSpawner {
       if (!p->ok()) return make_error(p->error());
     }
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    auto error_pipe = make_pipe();
+    if (!error_pipe.ok()) return make_error(error_pipe.error());
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.value().read.get(), 0);
-    posix_spawn_file_actions_adddup2(&actions, out.value().write.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err.value().write.get(), 2);
-
-    // The child starts with default signal handling and an empty mask,
-    // whatever the shell's threads have blocked or ignored.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return make_error(errno_text(("spawn " + program).c_str(), rc));
+    ChildPlan plan{program,
+                   args,
+                   in.value().read.get(),
+                   out.value().write.get(),
+                   err.value().write.get(),
+                   error_pipe.value().write.release()};
+    auto started = std::make_shared<std::promise<Result<pid_t>>>();
+    auto result = started->get_future();
+    std::thread(child_thread, std::move(plan), std::move(error_pipe.value().read),
+                std::move(exit_pipe.value().write), started)
+        .detach();
+    Result<pid_t> spawned_pid = result.get();
+    if (!spawned_pid.ok()) return make_error(spawned_pid.error());
+    const pid_t pid = spawned_pid.value();
 
     in.value().read.reset();
     out.value().write.reset();
@@ -320,7 +376,6 @@ class PosixSpawner final : public SidecarSpawner {
     auto slot = std::make_shared<ProcessSlot>();
     slot->pid = pid;
     auto events = std::make_shared<SidecarEvents>();
-    std::thread(wait_thread, pid, std::move(exit_pipe.value().write)).detach();
     std::thread(reader_thread, slot, std::move(out.value().read), std::move(err.value().read),
                 std::move(exit_pipe.value().read), events)
         .detach();

@@ -1,0 +1,158 @@
+import { memo, useCallback, useLayoutEffect, useRef } from 'react';
+import type { Attachment } from '../../api';
+import { useStoreSelector, type ValueStore } from '../../kit';
+import { ChatComposer, type ChatComposerProps } from '../composer/ChatComposer';
+import { ContextChip } from '../composer/ContextChip';
+import { autoGrow, growToFit } from '../composer/autoGrow';
+import { gaugeInputs, turnFigures, type TurnFigures } from './gauge';
+import type { TurnsStore } from './liveTurns';
+import { sendDisabledReason } from './request';
+
+export interface GaugeSettings {
+  /** The valid per-chat override; ignored while a local model is chosen. */
+  override: string;
+  localRef: string;
+  providerModel: string;
+  ratio: number;
+}
+
+type OwnProps =
+  | 'value'
+  | 'onValueChange'
+  | 'onClearMentionToken'
+  | 'sendDisabledReason'
+  | 'contextGauge'
+  | 'contextTokens'
+  | 'contextWindow'
+  | 'contextModelId'
+  | 'contextCalibrated'
+  | 'contextUsage';
+
+export interface DraftComposerProps extends Omit<ChatComposerProps, OwnProps> {
+  /** The draft text; the view reads and writes it without re-rendering. */
+  draft: ValueStore<string>;
+  turnsStore: TurnsStore;
+  gauge: GaugeSettings;
+  pendingPlan: boolean;
+  /** A send, plan approval or invitation answer is under way. */
+  sendPending: boolean;
+}
+
+const identity = (s: string) => s;
+
+/**
+ * The composer with the draft text it owns: a key press re-renders the composer
+ * and its gauge, never the transcript or the rest of the chat view.
+ */
+export const DraftComposer = memo(function DraftComposer({
+  draft,
+  turnsStore,
+  gauge,
+  pendingPlan,
+  sendPending,
+  ...composer
+}: DraftComposerProps) {
+  const text = useStoreSelector(draft, identity);
+  const { textareaRef } = composer;
+
+  // Growth needs the full measurement only when text was removed; growing text
+  // only reads the area's own scroll height, so no other box is laid out again.
+  const lastLength = useRef(-1);
+  useLayoutEffect(() => {
+    const el = textareaRef.current;
+    if (text.length < lastLength.current || lastLength.current < 0) autoGrow(el);
+    else growToFit(el);
+    lastLength.current = text.length;
+  }, [text, textareaRef]);
+
+  const onClearMentionToken = useCallback(
+    (start: number, caret: number) => {
+      draft.set((d) => d.slice(0, start) + d.slice(Math.max(start, caret)));
+      requestAnimationFrame(() => {
+        const el = textareaRef.current;
+        if (el) el.setSelectionRange(start, start);
+      });
+    },
+    [draft, textareaRef],
+  );
+
+  const reason = sendDisabledReason({
+    llmReady: composer.llmReady !== false,
+    attachments: composer.attachments,
+    planPending: pendingPlan,
+    sendPending,
+    text,
+  });
+  return (
+    <ChatComposer
+      {...composer}
+      value={text}
+      onValueChange={draft.set}
+      onClearMentionToken={onClearMentionToken}
+      sendDisabledReason={reason}
+      contextGauge={
+        <LiveGauge
+          store={turnsStore}
+          draft={text}
+          attachments={composer.attachments}
+          settings={gauge}
+          onCompactNow={composer.onCompactNow}
+          disabled={composer.compactDisabled}
+        />
+      }
+    />
+  );
+});
+
+interface LiveGaugeProps {
+  store: TurnsStore;
+  draft: string;
+  attachments: readonly Attachment[];
+  settings: GaugeSettings;
+  onCompactNow?: () => void;
+  disabled?: boolean;
+}
+
+const sameFigures = (a: TurnFigures, b: TurnFigures): boolean =>
+  a.historyTokens === b.historyTokens &&
+  a.lastEstimate === b.lastEstimate &&
+  a.usage?.prompt === b.usage?.prompt &&
+  a.usage?.completion === b.usage?.completion &&
+  a.usage?.total === b.usage?.total;
+
+/**
+ * The context gauge on its own slice of the turns. The turns change at most once
+ * a frame while a reply streams, and only the streaming turn is measured again.
+ */
+const LiveGauge = memo(function LiveGauge({
+  store,
+  draft,
+  attachments,
+  settings,
+  onCompactNow,
+  disabled,
+}: LiveGaugeProps) {
+  const figures = useStoreSelector(store, turnFigures, sameFigures);
+  const g = gaugeInputs({
+    turns: [],
+    figures,
+    draft,
+    attachments,
+    override: settings.override,
+    localRef: settings.localRef,
+    providerModel: settings.providerModel,
+    ratio: settings.ratio,
+  });
+  if (g.window <= 0) return null;
+  return (
+    <ContextChip
+      tokens={g.tokens}
+      window={g.window}
+      modelId={g.modelId}
+      calibrated={g.calibrated}
+      usage={g.usage}
+      onClick={onCompactNow}
+      disabled={disabled}
+    />
+  );
+});

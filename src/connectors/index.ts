@@ -1,0 +1,2 @@
+export { ConnectorsView, type ConnectorsViewProps } from './ConnectorsView';
+export { connectorFamily, connectorGlyph, type ConnectorFamily } from './families';
