@@ -261,3 +261,50 @@ describe.each(VIEWPORTS)('flow page at $width×$height', (viewport) => {
     await page.close();
   });
 });
+
+describe('focus and fields', () => {
+  it('regenerate hands focus to the transcript that receives the new reply', async () => {
+    const page = await openDemo(VIEWPORTS[0]);
+    await composer(page).fill('Which company codes are there?');
+    await composer(page).press('Enter');
+    const again = page.getByRole('button', { name: 'regenerate reply' });
+    await again.waitFor({ timeout: 15_000 });
+    await again.focus();
+    await page.keyboard.press('Enter');
+    const focused = () =>
+      page.evaluate(() =>
+        document.activeElement === document.body
+          ? 'body'
+          : (document.activeElement?.getAttribute('aria-label') ?? ''),
+      );
+    expect(await focused()).toBe('Chat transcript');
+    await again.waitFor({ timeout: 15_000 });
+    expect(await focused()).toBe('Chat transcript');
+    await page.close();
+  });
+
+  it('native selects and text fields take the kit’s look', async () => {
+    const page = await openDemo(VIEWPORTS[0]);
+    const look = (loc: Locator) =>
+      loc.evaluate((el) => {
+        const cs = getComputedStyle(el);
+        return {
+          font: cs.fontFamily === getComputedStyle(document.body).fontFamily,
+          radius: cs.borderTopLeftRadius,
+        };
+      });
+    const kit = { font: true, radius: '6px' };
+    expect(await look(page.getByRole('combobox', { name: /workspace/i }))).toEqual(kit);
+    await page.getByRole('button', { name: 'Add to chat' }).click();
+    expect(await look(page.getByRole('textbox', { name: 'Filter skills' }))).toEqual(kit);
+    await page.keyboard.press('Escape');
+    await page.locator('nav button[title="Fit-Gap — DEV vs QA"]').click();
+    await page
+      .getByRole('complementary', { name: 'HTML preview' })
+      .getByRole('button', { name: /Save/ })
+      .click();
+    const dialog = page.getByRole('dialog', { name: 'Save as dashboard' });
+    expect(await look(dialog.getByRole('textbox', { name: 'Name' }))).toEqual(kit);
+    await page.close();
+  });
+});

@@ -23,6 +23,7 @@
 #include "lib/context/context.h"
 #include "lib/run.h"
 #include "lib/sidecar/boot_error.h"
+#include "lib/updater/plugin.h"
 #include "platform/linux/gtk_app.h"
 
 namespace tovi {
@@ -51,6 +52,8 @@ var outcome = function (p) {
   var r = { native: typeof N };
   try {
     r.version = await N.invoke('plugin:app|version');
+    // Answered later, from the updater's worker thread.
+    r.update = await outcome(N.invoke('plugin:updater|check', { timeout: 5000 }));
     // The arguments object and keyValues are two levels; the limit is 64.
     var log = function (depth) {
       return N.invoke('plugin:log|log', { level: 3, message: 'deep', keyValues: { k: deep(depth - 2) } });
@@ -164,6 +167,14 @@ TEST(WebViewBridge, PageCallsEventsLinksAndFramesInWebKit) {
       make_app_spec(build_context(std::make_unique<assets::EmbeddedAssets>()), std::move(hooks));
   spec.assets = std::make_shared<TestPages>();
   spec.access_check = access_with_test_commands();
+  // An update channel that refuses connections at once.
+  for (auto& plugin : spec.plugins) {
+    if (plugin->name() != "updater") continue;
+    updater::UpdaterConfig channel;
+    channel.endpoints = {"https://127.0.0.1:1/latest.json"};
+    channel.current_version = "0.3.4";
+    plugin = updater::make_updater_plugin(channel, platform::make_http_client());
+  }
   platform::linux_backend::GtkApp app(std::move(spec));
   ASSERT_TRUE(app.build());
 
@@ -173,6 +184,8 @@ TEST(WebViewBridge, PageCallsEventsLinksAndFramesInWebKit) {
   EXPECT_FALSE(report.contains("error")) << report.dump();
   EXPECT_EQ(report.value("native", ""), "object");
   EXPECT_EQ(report.value("version", ""), "0.3.4");
+  EXPECT_EQ(report.value("update", "").rfind("rejected: update manifest could not be fetched", 0), 0u)
+      << report.dump();
   EXPECT_EQ(report.value("refused", ""), "Command plugin:window|show not allowed by ACL");
   EXPECT_EQ(report.value("refusedType", ""), "string");
   EXPECT_EQ(report.value("unlisten", ""), "function");

@@ -426,6 +426,14 @@ export const ChatView = memo(function ChatView(props: ChatViewProps) {
     const files = sentAttachments(kept[cut]!);
     if (history.length === 0 && files.length === 0) return;
     const a = pendingAssistantTurn(rid());
+    // The pressed control goes away with the reply it belongs to: focus moves
+    // to the transcript, where the new reply arrives, instead of to nowhere.
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active.closest('.turn__regenerate')) {
+      scrollRef.current
+        ?.querySelector<HTMLElement>('[role="list"][aria-label="Chat transcript"]')
+        ?.focus({ preventScroll: true });
+    }
     follow.current = true;
     setLiveStatus('');
     setTurns([...kept, a]);

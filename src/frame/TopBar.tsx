@@ -1,6 +1,11 @@
 import type { ReactNode } from 'react';
 import { Icon } from '../kit';
 
+/** Apple platforms name the shortcut with ⌘; every other one with Ctrl. */
+export function isApplePlatform(nav: Pick<Navigator, 'platform' | 'userAgent'> = navigator): boolean {
+  return /Mac|iPhone|iPad|iPod/.test(nav.platform || nav.userAgent);
+}
+
 export interface TopBarProps {
   title: string;
   onOpenCommands: () => void;
@@ -8,6 +13,8 @@ export interface TopBarProps {
   onToggleConsole?: () => void;
   consoleOpen?: boolean;
   status: ReactNode;
+  /** Whether the shortcut shows as ⌘ K; detected from the platform when absent. */
+  apple?: boolean;
 }
 
 export function TopBar({
@@ -16,6 +23,7 @@ export function TopBar({
   onToggleConsole,
   consoleOpen,
   status,
+  apple = isApplePlatform(),
 }: TopBarProps) {
   return (
     <header className="topbar">
@@ -48,12 +56,17 @@ export function TopBar({
           className="btn btn--ghost topbar__commands"
           aria-label="Command palette"
           aria-keyshortcuts="Control+K Meta+K"
-          title="Command palette (Ctrl+K)"
+          title={apple ? 'Command palette (Cmd+K)' : 'Command palette (Ctrl+K)'}
           onClick={onOpenCommands}
         >
-          <Icon name="command" size={16} />
           <kbd className="topbar__kbd" aria-hidden="true">
-            Ctrl K
+            {apple ? (
+              <>
+                <Icon name="command" size={14} /> K
+              </>
+            ) : (
+              'Ctrl K'
+            )}
           </kbd>
         </button>
       </div>

@@ -13,12 +13,17 @@ describe('settings frame', () => {
     await loaded();
     expect(bar()).toHaveTextContent('No pending changes');
     expect(screen.queryByRole('button', { name: 'Discard' })).toBeNull();
+    // Pressable, but the bar's call to action only with something to save.
+    const saveButton = screen.getByRole('button', { name: 'Save changes' });
+    expect(saveButton).toBeEnabled();
+    expect(saveButton).not.toHaveClass('btn--primary');
 
     await user.click(nav(/Appearance/));
     const theme = screen.getByRole('combobox', { name: 'Theme' });
     expect(theme).toHaveValue('paper-ink');
     await user.selectOptions(theme, 'carbon');
     expect(bar()).toHaveTextContent('Unsaved changes');
+    expect(saveButton).toHaveClass('btn--primary');
     expect(document.documentElement.dataset.theme).not.toBe('carbon');
 
     // The baseline has no ui.theme: the key, once present, stays a difference.

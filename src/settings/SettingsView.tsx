@@ -302,7 +302,9 @@ export function SettingsView({
           )}
           <button
             type="button"
-            className={`btn btn--primary${dirty ? ' is-highlighted' : ''}`}
+            // Still pressable with nothing pending (the document is then confirmed),
+            // but only pending edits make it the bar's call to action.
+            className={dirty ? 'btn btn--primary is-highlighted' : 'btn'}
             disabled={saving}
             onClick={() => void save()}
           >
