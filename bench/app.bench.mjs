@@ -123,18 +123,16 @@ async function typing(browser, url, turns, readBack) {
         if (el.scrollTop === 0 && !document.querySelector('.transcript__earlier')) break;
       }
     });
-    out.first = await page.evaluate(
-      () =>
-        !!document.querySelector('#t-000000000000, [data-turn-id="t-000000000000"]') ||
-        document.body.textContent.includes('Question 0:'),
-    );
+    out.first = await page.evaluate(() => document.body.textContent.includes('Question 0:'));
     out.top = await typeKeys(page, input);
     out.topDom = await domSize(page);
     await page.evaluate(async () => {
       const el = document.querySelector('.chat-view__transcript');
-      for (let i = 0; i < 200 && el.scrollTop + el.clientHeight < el.scrollHeight - 2; i++) {
-        el.scrollTop += 3000;
+      for (let i = 0; i < 2000; i++) {
+        el.scrollTop += 2000;
         await new Promise((r) => setTimeout(r, 30));
+        const bottom = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+        if (bottom && !document.querySelector('.transcript__later')) break;
       }
     });
     out.back = await typeKeys(page, input);

@@ -126,13 +126,14 @@ TEST_F(AccessTables, ResolvedTableHasEveryKeyWithItsEntriesInOrder) {
   std::set<std::string> both(both_keys.begin(), both_keys.end());
   std::set<std::string> overlay_only = {"plugin:window|close", "plugin:window|hide",
                                         "plugin:window|show", "plugin:window|start_dragging"};
+  const std::set<std::string> picker = {"get_capture_frame", "crop_captured_region"};
   EXPECT_EQ(main_only.size(), 18u);
   EXPECT_EQ(both.size(), 92u);
 
   std::size_t entries = 0;
   for (const auto& [key, rows] : authority.allowed) entries += rows.size();
   EXPECT_EQ(authority.allowed.size(), 114u);
-  EXPECT_EQ(entries, 1030u);
+  EXPECT_EQ(entries, 1032u);
   EXPECT_TRUE(authority.denied.empty());
 
   auto expect_block = [&](const std::string& key, const std::vector<acl::ResolvedEntry>& rows,
@@ -148,7 +149,13 @@ TEST_F(AccessTables, ResolvedTableHasEveryKeyWithItsEntriesInOrder) {
   };
   const std::vector<std::string> main = {"main"}, overlays = {"region", "tbutton"};
   for (const auto& [key, rows] : authority.allowed) {
-    if (main_only.count(key)) {
+    if (picker.count(key)) {
+      // The region picker, on its embedded page only.
+      EXPECT_EQ(rows.size(), 6u) << key;
+      expect_block(key, rows, 0, main);
+      EXPECT_TRUE(rows[5].local) << key;
+      EXPECT_EQ(rows[5].windows, std::vector<std::string>{"region"}) << key;
+    } else if (main_only.count(key)) {
       EXPECT_EQ(rows.size(), 5u) << key;
       expect_block(key, rows, 0, main);
     } else if (both.count(key)) {
@@ -255,8 +262,15 @@ TEST_F(AccessCheck, WindowOriginAndCommandDecideEachCall) {
       {"main", "tovi://localhost/index.html", "plugin:global-shortcut|register", false},
       {"main", "tovi://localhost/index.html", "plugin:window|set_title", false},
       {"main", "tovi://localhost/index.html", "Update_pref_get", false},
-      {"region", "tovi://localhost/index.html", "get_capture_frame", false},
-      {"region", "tovi://localhost/index.html", "crop_captured_region", false},
+      {"region", "tovi://localhost/region.html", "get_capture_frame", true},
+      {"region", "tovi://localhost/region.html", "crop_captured_region", true},
+      {"region", "http://127.0.0.1:7878/region.html", "get_capture_frame", false},
+      {"region", "http://example.com/", "crop_captured_region", false},
+      {"region", "tovi://localhost/region.html", "open_region_select", false},
+      {"region", "tovi://localhost/region.html", "set_overlay_enabled", false},
+      {"region", "tovi://localhost/region.html", "update_pref_get", false},
+      {"tbutton", "tovi://localhost/index.html", "get_capture_frame", false},
+      {"tbutton", "tovi://localhost/index.html", "open_region_select", false},
       {"tbutton", "http://127.0.0.1:7878/picker", "set_overlay_enabled", false},
       {"region", "tovi://localhost/index.html", "plugin:window|show", true},
       {"region", "tovi://localhost/index.html", "plugin:window|hide", true},
@@ -272,6 +286,7 @@ TEST_F(AccessCheck, WindowOriginAndCommandDecideEachCall) {
   for (const Case& c : cases) {
     at(c.window, c.url);
     Json args = {{"event", "screenshot-captured"},
+                 {"rect", {0, 0, 8, 8}},
                  {"key", "update-enabled"},
                  {"level", 3},
                  {"message", "x"}};
@@ -328,6 +343,10 @@ TEST_F(AccessCheck, SubFramesCannotCallEvenOnAnAllowedPage) {
             CommandOutcome::Kind::kRejected);
   EXPECT_EQ(app->page_call("main", "update_pref_get", {{"key", "k"}}).value(),
             "ran update_pref_get");
+  // The picker's two commands likewise.
+  at("region", "tovi://localhost/region.html");
+  EXPECT_EQ(app->frame_call("region", "get_capture_frame").kind(), CommandOutcome::Kind::kRejected);
+  EXPECT_EQ(app->page_call("region", "get_capture_frame").value(), "ran get_capture_frame");
 }
 
 }  // namespace

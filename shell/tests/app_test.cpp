@@ -112,6 +112,18 @@ TEST(AppStart, FailedSetupEndsWith101AndNamesTheError) {
   EXPECT_NE(err.find("setup failed: window icon"), std::string::npos) << err;
 }
 
+TEST(AppStart, AuxiliaryWindowsDoNotKeepTheApplicationRunning) {
+  auto app = real_app();
+  app->start();
+  platform::WindowConfig picker{"region", "tovi://localhost/region.html", "region"};
+  picker.auxiliary = true;
+  picker.visible = false;
+  app->open_window(picker);
+  EXPECT_FALSE(app->fake_window("region")->visible());
+  app->destroy("main");
+  EXPECT_EQ(app->exit_requests(), std::vector<int>{0});
+}
+
 TEST(AppPaths, AppDataIsTheDataHomeJoinedWithTheIdentifier) {
   auto app = real_app();
   app->data_home = "/home/u/.local/share";

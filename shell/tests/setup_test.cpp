@@ -139,6 +139,15 @@ TEST_F(SetupStep, PreparesLogWorkspaceBootStateAndTray) {
   ASSERT_TRUE(app->state().try_get<CaptureSession>());
   EXPECT_FALSE(*app->state().try_get<CaptureSession>()->frame.lock());
 
+  // The region picker exists from the start, hidden, on its embedded page.
+  auto* picker = app->fake_window("region");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_FALSE(picker->visible());
+  EXPECT_EQ(picker->url(), "tovi://localhost/region.html");
+  EXPECT_FALSE(picker->config().decorated);
+  EXPECT_TRUE(picker->config().always_on_top);
+  EXPECT_TRUE(picker->auxiliary());
+
   ASSERT_TRUE(app->tray());
   const auto& tray = *app->tray();
   EXPECT_EQ(tray.id, "tovi-tray");

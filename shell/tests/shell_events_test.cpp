@@ -74,8 +74,9 @@ TEST_F(ShellEvents, CloseRequestDependsOnLabelAndOverlay) {
   };
   for (const Case& c :
        {Case{"main", true, true}, Case{"main", false, false}, Case{"main", std::nullopt, false},
-        Case{"region", true, false}, Case{"tbutton", true, false},
-        Case{"region", std::nullopt, false}, Case{"Main", true, false}}) {
+        // Closing the region picker only hides it: the bridge keeps running.
+        Case{"region", true, true}, Case{"tbutton", true, false},
+        Case{"region", std::nullopt, true}, Case{"Main", true, false}}) {
     SCOPED_TRACE(std::string(c.label) +
                  " overlay=" + (c.overlay ? (*c.overlay ? "on" : "off") : "absent"));
     SetUp();

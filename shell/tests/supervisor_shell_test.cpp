@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/shell_run.h"
 #include "fixtures/support.h"
 #include "lib/sidecar/shutdown.h"
 #include "platform/process_tools.h"
@@ -37,82 +38,7 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// One shell process in its own session (so that it, a restarted image of it
-// and its bridge can be ended together), with a private home and data folder.
-class ShellRun {
- public:
-  ShellRun(const std::string& shell_binary, const std::map<std::string, std::string>& env) {
-    fs::copy_file(shell_binary, m_dir.path() / "tovi-shell");
-    fs::copy_file(testing::fake_bridge_path(), m_dir.path() / "tovi");
-    fs::create_directories(m_dir.path() / "home");
-    std::map<std::string, std::string> all = env;
-    all["HOME"] = (m_dir.path() / "home").string();
-    all["XDG_DATA_HOME"] = (m_dir.path() / "home" / "data").string();
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const auto& [k, v] : all) {
-      const char* old = std::getenv(k.c_str());
-      saved[k] = old ? std::optional<std::string>(old) : std::nullopt;
-      ::setenv(k.c_str(), v.c_str(), 1);
-    }
-    auto s = platform::make_sidecar_spawner()->spawn("/usr/bin/setsid",
-                                                     {(m_dir.path() / "tovi-shell").string()});
-    for (const auto& [k, v] : saved) {
-      if (v) {
-        ::setenv(k.c_str(), v->c_str(), 1);
-      } else {
-        ::unsetenv(k.c_str());
-      }
-    }
-    EXPECT_TRUE(s.ok());
-    m_child = std::move(s.value().child);
-    m_reader = std::thread([this, events = s.value().events] {
-      while (auto e = events->next()) {
-        std::lock_guard lock(m_mutex);
-        if (e->kind == platform::SidecarEvent::Kind::Terminated) {
-          m_exit = e->code;
-          m_ended = true;
-        } else {
-          m_output += e->bytes;
-        }
-      }
-    });
-  }
-  ~ShellRun() {
-    ::kill(-m_child->pid(), SIGKILL);  // the session this test created
-    m_reader.join();
-  }
-
-  int pid() const { return m_child->pid(); }
-  std::string output() const {
-    std::lock_guard lock(m_mutex);
-    return m_output;
-  }
-  fs::path dir() const { return m_dir.path(); }
-  std::string log() const {
-    return testing::read_file(m_dir.path() / "home" / "data" / "dev.tovi.desktop" / "logs" /
-                              "tovi.log");
-  }
-  bool ended() const {
-    std::lock_guard lock(m_mutex);
-    return m_ended;
-  }
-  std::optional<int> exit_code() const {
-    std::lock_guard lock(m_mutex);
-    return m_exit;
-  }
-  bool log_has(const std::string& text, std::chrono::milliseconds limit = 90s) const {
-    return testing::eventually([&] { return log().find(text) != std::string::npos; }, limit);
-  }
-
- private:
-  testing::TempDir m_dir;
-  std::unique_ptr<platform::SidecarChild> m_child;
-  std::thread m_reader;
-  mutable std::mutex m_mutex;
-  std::string m_output;
-  bool m_ended = false;
-  std::optional<int> m_exit;
-};
+using testing::ShellRun;
 
 bool running(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

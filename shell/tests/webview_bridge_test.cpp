@@ -189,7 +189,9 @@ TEST(WebViewBridge, PageCallsEventsLinksAndFramesInWebKit) {
   EXPECT_EQ(report.value("refused", ""), "Command plugin:window|show not allowed by ACL");
   EXPECT_EQ(report.value("refusedType", ""), "string");
   EXPECT_EQ(report.value("unlisten", ""), "function");
-  EXPECT_EQ(report["event"], (Json{{"event", "ping"}, {"payload", {{"a", 1}}}}));
+  EXPECT_EQ(report["event"].size(), 2u);
+  EXPECT_EQ(report["event"]["event"], "ping");
+  EXPECT_EQ(report["event"]["payload"], (Json{{"a", 1}}));
   EXPECT_EQ(report.value("blankPrevented", false), true);
   EXPECT_EQ(report.value("mailPrevented", false), true);
   EXPECT_EQ(report.value("samePrevented", true), false);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "lib/capture/capture.h"
 #include "lib/plugins/plugins.h"
 #include "lib/shell_events.h"
 #include "platform/backend.h"
@@ -40,7 +41,7 @@ platform::AppSpec make_app_spec(Context context, AppHooks hooks, BuildFlavour fl
   update_channel.target = TOVI_UPDATE_TARGET;
   spec.plugins.push_back(plugins::updater_plugin(std::move(update_channel)));
   spec.plugins.push_back(plugins::process_plugin());
-  spec.plugins.push_back(plugins::global_shortcut_plugin());
+  spec.plugins.push_back(plugins::global_shortcut_plugin(handle_hotkey));
   for (auto& core : plugins::core_plugins()) spec.plugins.push_back(std::move(core));
   spec.plugins.push_back(plugins::log_plugin());
   spec.setup = std::move(hooks.setup);

@@ -54,6 +54,12 @@ void handle_window_event_with(Window& window, WindowEvent& event, const Shutdown
         event.prevent_close();
         return;
       }
+      // Closing the region picker cancels a selection; it must not stop the bridge.
+      if (window.label() == "region") {
+        (void)window.hide();
+        event.prevent_close();
+        return;
+      }
       stop_bridge_gracefully(steps);
       return;
     case WindowEvent::Kind::kDestroyed:

@@ -102,7 +102,9 @@ void App::window_destroyed(std::string_view label) {
       break;
     }
   }
-  if (m_windows.empty() && !m_exiting.load()) exit(m_exit_code.load());
+  bool only_auxiliary = true;
+  for (const auto& w : m_windows) only_auxiliary = only_auxiliary && w->auxiliary();
+  if (only_auxiliary && !m_exiting.load()) exit(m_exit_code.load());
 }
 
 Status App::navigate(std::string_view label, const std::string& url) {

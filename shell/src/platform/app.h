@@ -127,6 +127,8 @@ class App {
 
   // --- windows (main thread) ---
   Window* get_window(std::string_view label) const;
+  // Creates a window the configuration does not declare.
+  Status create_window(const WindowConfig& config) { return create_window_impl(config); }
   std::vector<Window*> windows() const;
   // Any thread: whether a window of that label exists, without asking the main
   // loop (which may be busy for a while, e.g. in a secret-store prompt).

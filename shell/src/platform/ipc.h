@@ -10,7 +10,9 @@ namespace tovi::platform {
 
 class App;
 
-using Json = nlohmann::json;
+// Objects keep their keys in insertion order: answers such as the capture
+// frame are specified with their keys in order.
+using Json = nlohmann::ordered_json;
 
 // One call of a native command from a page.
 struct Invocation {

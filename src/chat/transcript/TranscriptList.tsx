@@ -14,17 +14,35 @@ export const TRANSCRIPT_STEP = 40;
 export interface TranscriptListProps {
   turns: readonly ChatTurn[];
   renderTurn: (turn: ChatTurn, index: number) => ReactNode;
-  /** The scrolling container; its position is held when earlier turns are mounted above. */
+  /** The scrolling container; its position is held when turns are mounted or dropped. */
   scrollRef?: RefObject<HTMLElement | null>;
   initialCount?: number;
   step?: number;
+  /** The most turns mounted at once; two steps beyond the first window by default. */
+  maxCount?: number;
 }
 
+/** The mounted turns `[start, end)`; `end` null while the window holds the newest turn. */
+interface Span {
+  start: number;
+  end: number | null;
+}
+
+/** A mounted turn and where it stood in the scrolling container. */
+interface Anchor {
+  id: string;
+  top: number;
+}
+
+const topIn = (el: Element, box: Element) =>
+  el.getBoundingClientRect().top - box.getBoundingClientRect().top;
+
 /**
- * Mounts only the newest turns of a long chat and more as the user scrolls up, so a
- * chat of thousands of turns opens fast. The newest turns are always mounted, so
- * find-in-page reaches them and following the bottom works as before; off-screen
- * turns skip layout and paint through `content-visibility`.
+ * Mounts a window of a long chat's turns: the newest ones first, earlier ones as the
+ * user scrolls up and later ones again as they scroll back down, never more than
+ * `maxCount` at once, so reading through thousands of turns keeps the page small.
+ * Each move of the window keeps the turn in view exactly where it was. A new turn
+ * (a send) brings the window back to the newest turns.
  */
 export function TranscriptList({
   turns,
@@ -32,30 +50,74 @@ export function TranscriptList({
   scrollRef,
   initialCount = TRANSCRIPT_INITIAL_TURNS,
   step = TRANSCRIPT_STEP,
+  maxCount = initialCount + 2 * step,
 }: TranscriptListProps) {
-  const [start, setStart] = useState(() => Math.max(0, turns.length - initialCount));
+  const len = turns.length;
+  const newest = (): Span => ({ start: Math.max(0, len - initialCount), end: null });
+  const [span, setSpan] = useState<Span>(newest);
   // Shrinking chats (compaction, deletion) never leave the window past their end.
-  const first = Math.min(start, Math.max(0, turns.length - initialCount));
-  const sentinel = useRef<HTMLDivElement>(null);
-  const anchor = useRef<{ height: number; top: number } | null>(null);
+  const end = span.end === null ? len : Math.min(span.end, len);
+  const first = Math.min(span.start, Math.max(0, len - initialCount), end);
+  const detached = end < len;
 
-  const showEarlier = () => {
-    if (first === 0) return;
-    const el = scrollRef?.current;
-    anchor.current = el ? { height: el.scrollHeight, top: el.scrollTop } : null;
-    setStart(Math.max(0, first - step));
+  const listRef = useRef<HTMLUListElement>(null);
+  const earlierRef = useRef<HTMLDivElement>(null);
+  const laterRef = useRef<HTMLDivElement>(null);
+  const anchor = useRef<Anchor | null>(null);
+
+  /** The first turn in view, to hold in place while the window moves. */
+  const takeAnchor = () => {
+    const box = scrollRef?.current;
+    const list = listRef.current;
+    anchor.current = null;
+    if (!box || !list) return;
+    for (const li of Array.from(list.children)) {
+      if (topIn(li, box) + li.getBoundingClientRect().height > 0) {
+        anchor.current = { id: (li as HTMLElement).dataset.turn ?? '', top: topIn(li, box) };
+        return;
+      }
+    }
   };
 
-  // Keep what the user was looking at in place once the earlier turns are in.
+  const move = (next: Span) => {
+    takeAnchor();
+    setSpan(next);
+  };
+  const showEarlier = () => {
+    if (first === 0) return;
+    const start = Math.max(0, first - step);
+    move({
+      start,
+      end: end - start > maxCount ? start + maxCount : span.end === null ? null : end,
+    });
+  };
+  const showLater = () => {
+    if (!detached) return;
+    const to = Math.min(len, end + step);
+    move({ start: to - first > maxCount ? to - maxCount : first, end: to >= len ? null : to });
+  };
+
   useLayoutEffect(() => {
-    const el = scrollRef?.current;
+    const box = scrollRef?.current;
     const a = anchor.current;
     anchor.current = null;
-    if (el && a) el.scrollTop = a.top + (el.scrollHeight - a.height);
-  }, [first, scrollRef]);
+    if (!box || !a) return;
+    const li = Array.from(listRef.current?.children ?? []).find(
+      (el) => (el as HTMLElement).dataset.turn === a.id,
+    );
+    if (li) box.scrollTop += topIn(li, box) - a.top;
+  }, [first, end, scrollRef]);
 
-  // Earlier turns load by themselves only once the user scrolls up, so opening a
-  // chat (scrolled to the top until the view follows the bottom) never cascades.
+  // A turn added while the window shows older ones (a send) brings back the newest turns.
+  const lastLen = useRef(len);
+  useLayoutEffect(() => {
+    if (len > lastLen.current && span.end !== null)
+      setSpan({ start: Math.max(0, len - initialCount), end: null });
+    lastLen.current = len;
+  }, [len, span.end, initialCount]);
+
+  // The window moves by itself only once the user scrolls up, so opening a chat
+  // (scrolled to the top until the view follows the bottom) never cascades.
   const [armed, setArmed] = useState(false);
   useEffect(() => {
     if (armed) return;
@@ -71,41 +133,62 @@ export function TranscriptList({
     return () => target.removeEventListener('scroll', onScroll);
   }, [armed, scrollRef]);
 
-  const more = useRef(showEarlier);
-  more.current = showEarlier;
+  const moves = useRef({ showEarlier, showLater });
+  moves.current = { showEarlier, showLater };
   useEffect(() => {
-    const node = sentinel.current;
-    if (!armed || !node || typeof IntersectionObserver === 'undefined' || first === 0) return;
-    const io = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((e) => e.isIntersecting)) more.current();
-      },
-      { root: scrollRef?.current ?? null, rootMargin: '400px 0px 0px 0px' },
-    );
-    io.observe(node);
-    return () => io.disconnect();
-  }, [armed, first, scrollRef]);
+    if (!armed || typeof IntersectionObserver === 'undefined') return;
+    const watch = (node: Element | null, margin: string, run: () => void) => {
+      if (!node) return null;
+      const io = new IntersectionObserver(
+        (entries) => {
+          if (entries.some((e) => e.isIntersecting)) run();
+        },
+        { root: scrollRef?.current ?? null, rootMargin: margin },
+      );
+      io.observe(node);
+      return io;
+    };
+    const ios = [
+      first > 0 &&
+        watch(earlierRef.current, '400px 0px 0px 0px', () => moves.current.showEarlier()),
+      detached && watch(laterRef.current, '0px 0px 400px 0px', () => moves.current.showLater()),
+    ];
+    return () => ios.forEach((io) => io && io.disconnect());
+  }, [armed, first, end, detached, scrollRef]);
 
-  const shown = turns.slice(first);
-  // The button lives beside the list, not in it: a list may own only its items.
+  const shown = turns.slice(first, end);
+  // The buttons live beside the list, not in it: a list may own only its items.
   // `role="list"` is explicit because WebKit drops list semantics once the bullets are removed;
   // the list is focusable so the keyboard scrolls the transcript.
   return (
     <>
       {first > 0 && (
-        <div ref={sentinel} className="transcript__earlier">
+        <div ref={earlierRef} className="transcript__earlier">
           <button type="button" className="btn btn--ghost" onClick={showEarlier}>
             Show earlier messages ({first})
           </button>
         </div>
       )}
-      <ul className="transcript" role="list" aria-label="Chat transcript" tabIndex={0}>
+      <ul
+        ref={listRef}
+        className="transcript"
+        role="list"
+        aria-label="Chat transcript"
+        tabIndex={0}
+      >
         {shown.map((t, i) => (
-          <li key={t.id} className="transcript__item">
+          <li key={t.id} className="transcript__item" data-turn={t.id}>
             {renderTurn(t, first + i)}
           </li>
         ))}
       </ul>
+      {detached && (
+        <div ref={laterRef} className="transcript__later">
+          <button type="button" className="btn btn--ghost" onClick={showLater}>
+            Show later messages ({len - end})
+          </button>
+        </div>
+      )}
     </>
   );
 }

@@ -401,6 +401,32 @@ describe('TranscriptList', () => {
     expect(screen.queryByRole('button', { name: /Show earlier messages/ })).toBeNull();
   });
 
+  it('keeps at most maxCount turns mounted, reading back and down again', () => {
+    const make = (n: number): ChatTurn[] =>
+      Array.from({ length: n }, (_, i) => ({ id: `t${i}`, role: 'user', content: `m${i}` }));
+    const list = (turns: ChatTurn[]) => (
+      <TranscriptList
+        turns={turns}
+        renderTurn={(t) => <p>{t.content}</p>}
+        initialCount={10}
+        step={10}
+        maxCount={30}
+      />
+    );
+    const { rerender } = render(list(make(100)));
+    const mounted = () => screen.getAllByText(/^m\d/).map((p) => p.textContent);
+    for (let i = 0; i < 4; i++)
+      fireEvent.click(screen.getByRole('button', { name: /Show earlier messages/ }));
+    // Read back to turns 50..79: the newest turns were let go.
+    expect(mounted()).toEqual(make(100).slice(50, 80).map((t) => t.content));
+    fireEvent.click(screen.getByRole('button', { name: 'Show later messages (20)' }));
+    expect(mounted()).toEqual(make(100).slice(60, 90).map((t) => t.content));
+    // A new turn (a send) brings the newest turns back.
+    rerender(list(make(101)));
+    expect(mounted()).toEqual(make(101).slice(91).map((t) => t.content));
+    expect(screen.queryByRole('button', { name: /Show later messages/ })).toBeNull();
+  });
+
   it('keeps new turns mounted as they arrive', () => {
     const make = (n: number): ChatTurn[] =>
       Array.from({ length: n }, (_, i) => ({ id: `t${i}`, role: 'user', content: `m${i}` }));

@@ -2,6 +2,7 @@
 // names are matched exactly and arguments read before any body runs.
 
 #include "lib/app_hooks.h"
+#include "lib/capture/capture.h"
 #include "lib/commands/args.h"
 #include "lib/commands/update_prefs.h"
 #include "lib/state/managed.h"
@@ -10,10 +11,6 @@ namespace tovi {
 namespace {
 
 using platform::CommandOutcome;
-
-// The region-capture bodies land with the capture facility; until then the
-// commands read their arguments and say so.
-constexpr const char* kNotAvailable = "not available yet";
 
 }  // namespace
 
@@ -46,12 +43,15 @@ CommandOutcome dispatch_command_in(CommandEnv& env, platform::App& app,
     return update_pref_delete(env, key.value());
   }
   if (name == "get_update_token") return get_update_token(env);
-  if (name == "open_region_select") return CommandOutcome::reject(kNotAvailable);
-  if (name == "get_capture_frame") return CommandOutcome::resolve(nullptr);
+  if (name == "open_region_select") {
+    Status st = open_region_select(app, *env.capture);
+    return st ? CommandOutcome::resolve(nullptr) : CommandOutcome::reject(st.error());
+  }
+  if (name == "get_capture_frame") return get_capture_frame(app, *env.capture);
   if (name == "crop_captured_region") {
     auto rect = read_rect_arg(name, args, "rect");
     if (!rect) return CommandOutcome::reject(rect.error());
-    return CommandOutcome::reject(kNotAvailable);
+    return crop_captured_region(app, *env.capture, rect.value());
   }
   if (name == "get_overlay_enabled") {
     auto overlay = app.state().try_get<OverlayState>();
@@ -60,7 +60,7 @@ CommandOutcome dispatch_command_in(CommandEnv& env, platform::App& app,
   if (name == "set_overlay_enabled") {
     auto enabled = read_bool_arg(name, args, "enabled");
     if (!enabled) return CommandOutcome::reject(enabled.error());
-    return CommandOutcome::reject(kNotAvailable);
+    return set_overlay_enabled(app, *env.keychain, enabled.value());
   }
   return CommandOutcome::not_handled();
 }

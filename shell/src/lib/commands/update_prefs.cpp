@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "lib/capture/capture.h"
 #include "lib/log/log.h"
 #include "lib/sidecar/text.h"
 
@@ -48,11 +49,13 @@ std::optional<std::string> refused_key(const std::string& key) {
 
 CommandEnv& default_command_env() {
   static std::unique_ptr<platform::Keychain> keychain = platform::make_keychain();
-  static CommandEnv env{keychain.get(), [](const char* name) -> std::optional<std::string> {
+  static CommandEnv env{keychain.get(),
+                        [](const char* name) -> std::optional<std::string> {
                           const char* v = std::getenv(name);
                           if (!v) return std::nullopt;
                           return std::string(v);
-                        }};
+                        },
+                        &default_capture_env()};
   return env;
 }
 

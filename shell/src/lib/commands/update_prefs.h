@@ -10,6 +10,10 @@
 #include "platform/keychain.h"
 
 namespace tovi {
+struct CaptureEnv;
+}
+
+namespace tovi {
 
 inline constexpr const char* kKeychainService = "tovi";
 
@@ -25,6 +29,8 @@ struct CommandEnv {
   platform::Keychain* keychain = nullptr;
   // The raw bytes of an environment variable, or nothing when unset.
   std::function<std::optional<std::string>(const char*)> getenv;
+  // The screen, encoder and bridge probe of the capture commands.
+  CaptureEnv* capture = nullptr;
 };
 
 // The process's environment: the backend's store and the real variables.

@@ -100,6 +100,26 @@ class ShellPlugin final : public NamedPlugin {
   std::string page_script() const override { return kBlankLinkScript; }
 };
 
+class GlobalShortcutPlugin final : public NamedPlugin {
+ public:
+  GlobalShortcutPlugin(HotkeyHandler handler, ShortcutsFactory factory)
+      : NamedPlugin("global-shortcut"), m_handler(std::move(handler)), m_factory(std::move(factory)) {}
+  Status init(App& app) override {
+    std::shared_ptr<platform::GlobalShortcuts> shortcuts = m_factory();
+    if (!shortcuts) return make_error("no global shortcut facility");
+    App* a = &app;
+    shortcuts->set_handler([a, handler = m_handler](const platform::ShortcutEvent& event) {
+      if (handler) handler(*a, event);
+    });
+    app.state().manage<platform::GlobalShortcuts>(std::move(shortcuts));
+    return {};
+  }
+
+ private:
+  HotkeyHandler m_handler;
+  ShortcutsFactory m_factory;
+};
+
 class ProcessPlugin final : public NamedPlugin {
  public:
   ProcessPlugin() : NamedPlugin("process") {}
@@ -193,8 +213,9 @@ std::unique_ptr<platform::Plugin> updater_plugin(updater::UpdaterConfig config) 
   return updater::make_updater_plugin(std::move(config), platform::make_http_client());
 }
 std::unique_ptr<platform::Plugin> process_plugin() { return std::make_unique<ProcessPlugin>(); }
-std::unique_ptr<platform::Plugin> global_shortcut_plugin() {
-  return std::make_unique<NamedPlugin>("global-shortcut");
+std::unique_ptr<platform::Plugin> global_shortcut_plugin(HotkeyHandler handler,
+                                                         ShortcutsFactory factory) {
+  return std::make_unique<GlobalShortcutPlugin>(std::move(handler), std::move(factory));
 }
 std::unique_ptr<platform::Plugin> log_plugin() { return std::make_unique<LogPlugin>(); }
 

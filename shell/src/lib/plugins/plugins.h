@@ -1,11 +1,13 @@
 #pragma once
 // The plug-ins the shell registers, and the framework's own command groups.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "lib/updater/updater.h"
 #include "platform/app.h"
+#include "platform/shortcut.h"
 
 namespace tovi::plugins {
 
@@ -17,7 +19,12 @@ std::unique_ptr<platform::Plugin> shell_plugin();  // sidecar processes, the "_b
 // The update channel over the backend's HTTPS client (lib/updater/plugin.h).
 std::unique_ptr<platform::Plugin> updater_plugin(updater::UpdaterConfig config);
 std::unique_ptr<platform::Plugin> process_plugin();  // exit and restart
-std::unique_ptr<platform::Plugin> global_shortcut_plugin();
+// Owns the shortcut facility, registered in the managed state for the overlay
+// switch, with one handler for the events of every shortcut; none at start.
+using HotkeyHandler = std::function<void(platform::App&, const platform::ShortcutEvent&)>;
+using ShortcutsFactory = std::function<std::unique_ptr<platform::GlobalShortcuts>()>;
+std::unique_ptr<platform::Plugin> global_shortcut_plugin(
+    HotkeyHandler handler, ShortcutsFactory factory = platform::make_global_shortcuts);
 
 // plugin:log|log; writes through the shell's log (lib/log).
 std::unique_ptr<platform::Plugin> log_plugin();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/app_hooks.h"
+#include "lib/context/context.h"
 #include "lib/log/log.h"
 #include "lib/sidecar/boot.h"
 #include "lib/sidecar/host.h"
@@ -138,6 +139,10 @@ Status run_setup(platform::App& app, const BootStarter& start_boot) {
   app.state().manage(std::make_shared<OverlayState>(false));
   app.state().manage(std::make_shared<CaptureSession>());
 
+  // The region picker: hidden until a capture shows it over the captured monitor.
+  if (Status picker = app.create_window(region_window_config()); !picker)
+    log::warn("region picker window not created: " + picker.error());
+
   // 8. Tray.
   if (!app.default_window_icon()) return make_error("window icon");
   platform::TraySpec tray;
@@ -146,6 +151,19 @@ Status run_setup(platform::App& app, const BootStarter& start_boot) {
   tray.icon = *app.default_window_icon();
   tray.menu = {{"show", "Show tovi"}, platform::MenuItem::separator(), {"quit", "Quit tovi"}};
   return app.build_tray(std::move(tray), handle_tray_menu);
+}
+
+platform::WindowConfig region_window_config() {
+  platform::WindowConfig config;
+  config.label = "region";
+  config.url = resolve_window_url("region.html");
+  config.title = "tovi region";
+  config.visible = false;
+  config.decorated = false;
+  config.always_on_top = true;
+  config.skip_taskbar = true;
+  config.auxiliary = true;
+  return config;
 }
 
 Status setup_step(platform::App& app) { return run_setup(app, default_boot_starter()); }

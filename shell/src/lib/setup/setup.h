@@ -46,6 +46,10 @@ using BootStarter = std::function<void(platform::App&, std::vector<std::string> 
 // spawner, clock and tools.
 BootStarter default_boot_starter();
 
+// The region picker's window: hidden, undecorated, above the others, not in
+// the task bar, on the embedded page "region.html".
+platform::WindowConfig region_window_config();
+
 Status run_setup(platform::App& app, const BootStarter& start_boot);
 
 }  // namespace tovi

@@ -7,7 +7,7 @@
 namespace tovi::platform::fake {
 
 FakeWindow::FakeWindow(App& app, const WindowConfig& config)
-    : Window(app, config.label), m_config(config) {}
+    : Window(app, config.label, config.auxiliary), m_config(config), m_visible(config.visible) {}
 
 void FakeWindow::load(const std::string& url) {
   std::string secret = app().begin_page(label());
@@ -44,6 +44,12 @@ Status FakeWindow::focus_impl() {
 
 Status FakeWindow::close_impl() {
   static_cast<FakeApp&>(app()).user_close(label());
+  return {};
+}
+
+Status FakeWindow::cover_impl(std::int32_t x, std::int32_t y, std::uint32_t width,
+                              std::uint32_t height) {
+  m_covered = std::array<std::int64_t, 4>{x, y, width, height};
   return {};
 }
 

@@ -3,6 +3,7 @@
 // events, tray, exit codes), lets tests inject failures, and drives the real
 // access check and dispatch through page calls.
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,6 +24,8 @@ class FakeWindow final : public Window {
   const std::vector<std::string>& scripts() const { return m_scripts; }
   int focus_count() const { return m_focus_count; }
   int hide_count() const { return m_hide_count; }
+  // The last area the window was asked to cover: x, y, width, height.
+  std::optional<std::array<std::int64_t, 4>> covered() const { return m_covered; }
   // The secret of the current page's bridge object (what the top frame holds).
   const std::string& page_secret() const { return m_secret; }
 
@@ -42,6 +45,8 @@ class FakeWindow final : public Window {
   Status hide_impl() override;
   Status focus_impl() override;
   Status close_impl() override;
+  Status cover_impl(std::int32_t x, std::int32_t y, std::uint32_t width,
+                    std::uint32_t height) override;
   Status navigate_impl(const std::string& url) override;
   std::string url_impl() const override { return m_url; }
   bool visible_impl() const override { return m_visible; }
@@ -53,9 +58,10 @@ class FakeWindow final : public Window {
   std::string m_url;
   std::string m_secret;
   std::string m_previous_secret;
-  bool m_visible = true;
+  bool m_visible;
   int m_focus_count = 0;
   int m_hide_count = 0;
+  std::optional<std::array<std::int64_t, 4>> m_covered;
   std::vector<std::string> m_navigations;
   std::vector<std::string> m_scripts;
 };

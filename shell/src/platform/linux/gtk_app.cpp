@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+// From Xlib, declared here: its macros (Status, None) would clash with ours.
+extern "C" int XInitThreads(void);
+
 namespace tovi::platform::linux_backend {
 
 namespace {
@@ -65,7 +68,9 @@ gboolean run_main_task(gpointer data) {
 // ---------------------------------------------------------------- windows
 
 GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config, WebKitWebContext* context)
-    : Window(app, config.label), m_gtk_app(app) {
+    : Window(app, config.label, config.auxiliary),
+      m_gtk_app(app),
+      m_start_visible(config.visible) {
   m_content = webkit_user_content_manager_new();
   m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                         "user-content-manager", m_content, nullptr));
@@ -86,6 +91,10 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config, WebKitWebCon
   if (config.min_width > 0 || config.min_height > 0)
     gtk_widget_set_size_request(m_window, static_cast<int>(config.min_width),
                                 static_cast<int>(config.min_height));
+  gtk_window_set_decorated(GTK_WINDOW(m_window), config.decorated ? TRUE : FALSE);
+  gtk_window_set_keep_above(GTK_WINDOW(m_window), config.always_on_top ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), config.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(m_window), config.skip_taskbar ? TRUE : FALSE);
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
   g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
@@ -125,6 +134,16 @@ Status GtkAppWindow::focus_impl() {
 Status GtkAppWindow::close_impl() {
   if (!m_window) return make_error("window is gone");
   gtk_window_close(GTK_WINDOW(m_window));
+  return {};
+}
+
+Status GtkAppWindow::cover_impl(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                std::uint32_t height) {
+  if (!m_window) return make_error("window is gone");
+  if (width == 0 || height == 0) return make_error("empty area");
+  gtk_widget_set_size_request(m_window, -1, -1);
+  gtk_window_move(GTK_WINDOW(m_window), x, y);
+  gtk_window_resize(GTK_WINDOW(m_window), static_cast<int>(width), static_cast<int>(height));
   return {};
 }
 
@@ -314,11 +333,19 @@ Status GtkApp::create_window_impl(const WindowConfig& config) {
   auto window = std::make_unique<GtkAppWindow>(*this, config, m_context);
   GtkAppWindow& ref = *window;
   adopt_window(std::move(window));
-  gtk_widget_show_all(ref.widget());
+  if (ref.starts_visible()) {
+    gtk_widget_show_all(ref.widget());
+  } else {
+    // Realised but not mapped, so its page loads and is ready when first shown.
+    gtk_widget_show(GTK_WIDGET(ref.view()));
+    gtk_widget_realize(ref.widget());
+  }
   return ref.navigate(config.url);
 }
 
 int GtkApp::run_loop_impl() {
+  // Screen capture opens display connections of its own on worker threads.
+  XInitThreads();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running %s application: cannot open a display\n",
                  product_name().c_str());

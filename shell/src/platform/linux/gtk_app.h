@@ -22,6 +22,7 @@ class GtkAppWindow final : public Window {
   ~GtkAppWindow() override;
 
   GtkWidget* widget() const { return m_window; }
+  bool starts_visible() const { return m_start_visible; }
   WebKitWebView* view() const { return m_view; }
   // Disconnects the signal handlers before the widgets go.
   void detach();
@@ -31,6 +32,8 @@ class GtkAppWindow final : public Window {
   Status hide_impl() override;
   Status focus_impl() override;
   Status close_impl() override;
+  Status cover_impl(std::int32_t x, std::int32_t y, std::uint32_t width,
+                    std::uint32_t height) override;
   Status navigate_impl(const std::string& url) override;
   std::string url_impl() const override;
   bool visible_impl() const override;
@@ -50,6 +53,7 @@ class GtkAppWindow final : public Window {
   WebKitWebView* m_view = nullptr;
   WebKitUserContentManager* m_content = nullptr;
   bool m_first_paint_reported = false;
+  bool m_start_visible = true;
   std::chrono::steady_clock::time_point m_last_crash{};
   int m_recent_crashes = 0;
 };

@@ -1,0 +1,105 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { LoopbackBridge, json, openSSE } from '../src/api/testing/loopbackBridge';
+import { openSession, type Session } from './browser';
+
+const STATE = {
+  engine: { state: 'ready', personaId: 'developer', workspaceId: 'ws-e2e' },
+  workspace: { id: 'ws-e2e', root: '/tmp/ws-e2e' },
+  personas: [],
+};
+const TURNS = 600;
+const turns = Array.from({ length: TURNS }, (_, i) => ({
+  id: `t-${String(i).padStart(12, '0')}`,
+  role: i % 2 ? 'assistant' : 'user',
+  content:
+    i % 2
+      ? `**Answer ${i}.** T001 holds 2 company codes.${i % 7 === 0 ? '\n\n- 1000 Hamburg\n- 1100 Berlin' : ''}`
+      : `Question ${i}: how many company codes are in T001?`,
+}));
+const TREE = {
+  workspaces: [
+    { id: 'ws-1', name: 'Workspace', chats: [{ id: 'chat-1', title: 'Long chat', turns }] },
+  ],
+  activeWorkspaceId: 'ws-1',
+  activeChatId: 'chat-1',
+};
+
+let s: Session;
+let bridge: LoopbackBridge;
+beforeAll(async () => {
+  s = await openSession();
+});
+afterAll(async () => {
+  await s?.close();
+});
+afterEach(async () => {
+  await bridge?.close();
+});
+
+describe('a long transcript', () => {
+  it('reads back to the first turn and down again with few turns mounted, each move keeping the view in place', async () => {
+    bridge = await LoopbackBridge.start({
+      'GET /api/state': json(STATE),
+      'POST /api/readiness/probe': json({ overall: 'ready', message: 'Engine ready', checks: [] }),
+      'GET /api/settings': json({ providers: [] }),
+      'GET /api/chats': json(TREE),
+      'PUT /api/chats': json({}),
+      'GET /api/logs/stream': (_req, res) => void openSSE(res),
+    });
+    const page = await s.context.newPage();
+    await page.addInitScript(`window.__TOVI_BRIDGE__ = ${JSON.stringify(bridge.url)};`);
+    await page.goto(`${s.baseUrl}/`);
+    await page.getByText(`Answer ${TURNS - 1}.`).waitFor();
+
+    // Each step scrolls a little; a step that moved the window must leave the turn at the
+    // top of the view where it was.
+    const walk = (up: boolean) =>
+      page.evaluate(async (up) => {
+        const el = document.querySelector<HTMLElement>('.chat-view__transcript')!;
+        const topTurn = () => {
+          const box = el.getBoundingClientRect().top;
+          for (const li of el.querySelectorAll<HTMLElement>('.transcript__item')) {
+            const r = li.getBoundingClientRect();
+            if (r.bottom > box) return { id: li.dataset.turn!, top: r.top - box };
+          }
+          return null;
+        };
+        let moved = 0;
+        let worst = 0;
+        let most = 0;
+        for (let i = 0; i < 4000; i++) {
+          const done = up
+            ? el.scrollTop === 0 && !document.querySelector('.transcript__earlier')
+            : el.scrollTop + el.clientHeight >= el.scrollHeight - 1 &&
+              !document.querySelector('.transcript__later');
+          if (done) break;
+          el.scrollTop += up ? -250 : 250;
+          const before = topTurn();
+          const first = el.querySelector<HTMLElement>('.transcript__item')?.dataset.turn;
+          await new Promise((r) => setTimeout(r, 30));
+          most = Math.max(most, el.querySelectorAll('.transcript__item').length);
+          if (el.querySelector<HTMLElement>('.transcript__item')?.dataset.turn === first) continue;
+          moved++;
+          const li = before && el.querySelector<HTMLElement>(`[data-turn="${before.id}"]`);
+          if (li)
+            worst = Math.max(
+              worst,
+              Math.abs(li.getBoundingClientRect().top - el.getBoundingClientRect().top - before.top),
+            );
+        }
+        return { moved, worst, most, text: el.innerText };
+      }, up);
+
+    const back = await walk(true);
+    expect(back.text).toContain('Question 0:');
+    expect(back.moved).toBeGreaterThan(5);
+    expect(back.most).toBeLessThanOrEqual(120);
+    expect(back.worst).toBeLessThanOrEqual(1);
+    const down = await walk(false);
+    expect(down.text).toContain(`Answer ${TURNS - 1}.`);
+    expect(down.moved).toBeGreaterThan(5);
+    expect(down.most).toBeLessThanOrEqual(120);
+    expect(down.worst).toBeLessThanOrEqual(1);
+    await page.close();
+  });
+});
