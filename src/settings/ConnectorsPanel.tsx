@@ -1,4 +1,4 @@
-import { useId, useRef, useState } from 'react';
+import { memo, useId, useRef, useState } from 'react';
 import type { Client, ConnectorConfig, ConnectorResourceView, FileSettings } from '../api';
 import { REFUSED_URL_MESSAGE, isWebUrl, openExternal } from '../kit';
 import {
@@ -39,7 +39,7 @@ interface DriveState {
 const errorText = (err: unknown): string =>
   err instanceof Error && err.message ? err.message : 'Connect failed';
 
-export function ConnectorsPanel({ client, doc, edit }: ConnectorsPanelProps) {
+function ConnectorsPanelView({ client, doc, edit }: ConnectorsPanelProps) {
   const [addType, setAddType] = useState(CONNECTOR_PRESETS[0]!.type);
   const [drive, setDrive] = useState<Record<string, DriveState>>({});
   // Text of the args and env areas as typed, per connector id. It holds only while the rows
@@ -160,6 +160,12 @@ export function ConnectorsPanel({ client, doc, edit }: ConnectorsPanelProps) {
   );
 }
 
+/** Re-renders only when its rows change: edits elsewhere keep the list's identity. */
+export const ConnectorsPanel = memo(
+  ConnectorsPanelView,
+  (a, b) => a.client === b.client && a.edit === b.edit && a.doc.connectors === b.doc.connectors,
+);
+
 interface CardProps {
   row: ConnectorConfig;
   drive: DriveState;
@@ -216,33 +222,27 @@ function ConnectorCard({
         </select>
       </label>
       {showsBaseUrl(row) && (
-        <label className="settings__field">
-          <span>Base URL</span>
-          <input
-            value={row.baseUrl ?? ''}
-            placeholder="https://your-company.atlassian.example.com"
-            onChange={(e) => onPatch({ baseUrl: e.target.value })}
-          />
-        </label>
+        <TextField
+          label="Base URL"
+          value={row.baseUrl}
+          placeholder="https://your-company.atlassian.example.com"
+          onChange={(v) => onPatch({ baseUrl: v })}
+        />
       )}
       {isA2ARow(row) && (
         <>
-          <label className="settings__field">
-            <span>Description</span>
-            <input
-              value={params.description ?? ''}
-              placeholder="optional note"
-              onChange={(e) => onParam('description', e.target.value)}
-            />
-          </label>
-          <label className="settings__field">
-            <span>Host override</span>
-            <input
-              value={params.hostOverride ?? ''}
-              placeholder="optional — e.g. https://agent.example.com"
-              onChange={(e) => onParam('hostOverride', e.target.value)}
-            />
-          </label>
+          <TextField
+            label="Description"
+            value={params.description}
+            placeholder="optional note"
+            onChange={(v) => onParam('description', v)}
+          />
+          <TextField
+            label="Host override"
+            value={params.hostOverride}
+            placeholder="optional — e.g. https://agent.example.com"
+            onChange={(v) => onParam('hostOverride', v)}
+          />
           <label className="settings__field">
             <span>Authentication method</span>
             <select value={method} onChange={(e) => onParam('authMethod', e.target.value)}>
@@ -254,35 +254,29 @@ function ConnectorCard({
             </select>
           </label>
           {(method === 'api-key' || method === 'query-param') && (
-            <label className="settings__field">
-              <span>{method === 'api-key' ? 'Header name' : 'Query parameter name'}</span>
-              <input
-                value={params.authKey ?? ''}
-                placeholder={method === 'api-key' ? 'x-api-key' : 'key'}
-                onChange={(e) => onParam('authKey', e.target.value)}
-              />
-            </label>
-          )}
-          <label className="settings__field">
-            <span>Push notification URL</span>
-            <input
-              value={params.pushURL ?? ''}
-              placeholder="optional webhook"
-              onChange={(e) => onParam('pushURL', e.target.value)}
+            <TextField
+              label={method === 'api-key' ? 'Header name' : 'Query parameter name'}
+              value={params.authKey}
+              placeholder={method === 'api-key' ? 'x-api-key' : 'key'}
+              onChange={(v) => onParam('authKey', v)}
             />
-          </label>
+          )}
+          <TextField
+            label="Push notification URL"
+            value={params.pushURL}
+            placeholder="optional webhook"
+            onChange={(v) => onParam('pushURL', v)}
+          />
         </>
       )}
       {isStdioRow(row) && (
         <>
-          <label className="settings__field">
-            <span>Command</span>
-            <input
-              value={row.command ?? ''}
-              placeholder="npx"
-              onChange={(e) => onPatch({ command: e.target.value })}
-            />
-          </label>
+          <TextField
+            label="Command"
+            value={row.command}
+            placeholder="npx"
+            onChange={(v) => onPatch({ command: v })}
+          />
           <label className="settings__field">
             <span>Args (one per line)</span>
             <textarea
@@ -389,5 +383,28 @@ function ConnectorCard({
         </button>
       </div>
     </fieldset>
+  );
+}
+
+function TextField({
+  label,
+  value,
+  placeholder,
+  onChange,
+}: {
+  label: string;
+  value: string | undefined;
+  placeholder?: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <label className="settings__field">
+      <span>{label}</span>
+      <input
+        value={value ?? ''}
+        placeholder={placeholder}
+        onChange={(e) => onChange(e.target.value)}
+      />
+    </label>
   );
 }

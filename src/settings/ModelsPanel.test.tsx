@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { OCRProgress } from '../api';
 import { FakeBridgeClient } from '../fakeBridge';
 import type { FakeBridgeOptions } from '../fakeBridge';
-import { bar, loaded, setup, showcase } from './testUtils';
+import { bar, loaded, nav, setup, showcase } from './testUtils';
 
 const OCR_REF = 'hf.co/ggml-org/LightOnOCR-2-1B-GGUF:Q8_0';
 const row = (ref: string) => document.querySelector<HTMLElement>(`tr[data-model="${ref}"]`)!;
@@ -69,6 +69,21 @@ describe('local models', () => {
     expect(url).toHaveValue('');
     expect(screen.getByRole('combobox', { name: 'Type' })).toHaveValue('llm');
     expect(bar()).toHaveTextContent('Unsaved changes');
+  });
+
+  it('adding a model keeps the pending edits of other sections', async () => {
+    const { user, client } = setup(showcase());
+    await loaded();
+    await user.click(nav(/Appearance/));
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Theme' }), 'carbon');
+    await user.click(nav(/Models/));
+    await user.type(screen.getByRole('textbox', { name: 'Display name' }), 'Q');
+    await user.type(screen.getByRole('textbox', { name: 'Hugging Face URL or model name' }), 'q:1');
+    await user.click(screen.getByRole('button', { name: 'Add model' }));
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    await screen.findByText('All changes saved');
+    expect(client.savedSettings.ui?.theme).toBe('carbon');
+    expect(client.savedSettings.models?.map((m) => m.ref)).toContain('q:1');
   });
 
   it('shows installed and active states, and switches the active model per type', async () => {

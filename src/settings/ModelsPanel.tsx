@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import type {
   Client,
   FileSettings,
@@ -53,7 +53,7 @@ const TYPE_OPTIONS: readonly { value: ModelType; label: string }[] = [
   { value: 'llm', label: 'LLM' },
 ];
 
-export function ModelsPanel({ client, doc, edit }: ModelsPanelProps) {
+function ModelsPanelView({ client, doc, edit }: ModelsPanelProps) {
   const [installed, setInstalled] = useState<ModelsInstalledResult | undefined>(undefined);
   const [download, setDownload] = useState<Download | undefined>(undefined);
   // Tested and set in the same tick as the click, so a second click never starts a second pull.
@@ -97,7 +97,8 @@ export function ModelsPanel({ client, doc, edit }: ModelsPanelProps) {
     const out = addModel(doc, { name, url, type });
     setMessage({ ok: out.ok, text: out.message });
     if (!out.ok) return;
-    edit(() => out.doc);
+    const models = out.doc.models;
+    edit((d) => ({ ...d, models }));
     setName('');
     setUrl('');
   };
@@ -360,3 +361,14 @@ export function ModelsPanel({ client, doc, edit }: ModelsPanelProps) {
     </>
   );
 }
+
+/** Re-renders only for its own blocks of the document: edits elsewhere keep their identity. */
+export const ModelsPanel = memo(
+  ModelsPanelView,
+  (a, b) =>
+    a.client === b.client &&
+    a.edit === b.edit &&
+    a.doc.models === b.doc.models &&
+    a.doc.ocr === b.doc.ocr &&
+    a.doc.localLlm === b.doc.localLlm,
+);
