@@ -58,9 +58,23 @@ type TurnHandlers = Omit<TurnViewProps, 'turn' | 'isLast' | 'busy'>;
 const LiveTurn = memo(function LiveTurn({
   store,
   id,
+  index,
   ...rest
-}: TurnHandlers & { store: TurnsStore; id: string; isLast: boolean; busy: boolean }) {
-  const select = useCallback((turns: readonly ChatTurn[]) => turnById(turns, id), [id]);
+}: TurnHandlers & {
+  store: TurnsStore;
+  id: string;
+  /** Where the turn stood when the list was drawn: looked at first, so a delta costs no search. */
+  index: number;
+  isLast: boolean;
+  busy: boolean;
+}) {
+  const select = useCallback(
+    (turns: readonly ChatTurn[]) => {
+      const at = turns[index];
+      return at?.id === id ? at : turnById(turns, id);
+    },
+    [id, index],
+  );
   const turn = useStoreSelector(store, select);
   return turn ? <TurnView turn={turn} {...rest} /> : null;
 });
@@ -88,6 +102,7 @@ export const ChatTranscript = memo(function ChatTranscript({
         <LiveTurn
           store={store}
           id={t.id}
+          index={i}
           isLast={i === turns.length - 1}
           busy={busy}
           {...handlers}
