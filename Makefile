@@ -6,7 +6,7 @@ APT_PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev \
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev \
   libsecret-1-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev \
   libpng-dev libx11-dev libxrandr-dev xvfb xauth xdotool imagemagick dbus-x11 \
-  x11-xserver-utils gnome-keyring libsecret-tools chromium lsof procps minisign
+  x11-xserver-utils gnome-keyring libsecret-tools chromium lsof procps minisign iproute2
 DEMO_PORT ?= 4173
 RESULTS := .test-results
 SHELL_BUILD := shell/build

@@ -3,7 +3,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { LoopbackBridge, json, openSSE, sendJSON } from '../src/api/testing/loopbackBridge';
 import { THEMES } from '../src/kit/themes';
 import type { Page } from 'playwright-core';
-import { openSession, type Session } from './browser';
+import { animationsSettled, openSession, type Session } from './browser';
 
 const STATE = {
   engine: { state: 'ready', personaId: 'developer', workspaceId: 'ws-e2e' },
@@ -73,6 +73,7 @@ async function axeInEveryTheme(page: Page): Promise<string[]> {
   const found: string[] = [];
   for (const theme of THEMES) {
     await page.evaluate((id) => document.documentElement.setAttribute('data-theme', id), theme.id);
+    await animationsSettled(page);
     const axe = await new AxeBuilder({ page }).analyze();
     for (const v of axe.violations)
       found.push(`${theme.id} ${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);

@@ -15,7 +15,7 @@ export function chromiumPath(): string {
       /* try the next name */
     }
   }
-  throw new Error('Chromium not found: install Debian\'s `chromium` or set CHROMIUM');
+  throw new Error("Chromium not found: install Debian's `chromium` or set CHROMIUM");
 }
 
 export interface Session {
@@ -27,7 +27,9 @@ export interface Session {
 }
 
 // Playwright gives every launch a fresh, empty profile directory of its own.
-export async function openSession(opts: { viewport?: { width: number; height: number } } = {}): Promise<Session> {
+export async function openSession(
+  opts: { viewport?: { width: number; height: number } } = {},
+): Promise<Session> {
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     args: [
@@ -40,7 +42,9 @@ export async function openSession(opts: { viewport?: { width: number; height: nu
       '--disable-sync',
     ],
   });
-  const context = await browser.newContext({ viewport: opts.viewport ?? { width: 1280, height: 800 } });
+  const context = await browser.newContext({
+    viewport: opts.viewport ?? { width: 1280, height: 800 },
+  });
   const page = await context.newPage();
   return {
     browser,
@@ -51,4 +55,21 @@ export async function openSession(opts: { viewport?: { width: number; height: nu
       await browser.close();
     },
   };
+}
+
+/**
+ * Waits until no finite animation or transition runs (at most `ms`): a contrast check taken
+ * while a theme's colours are still fading measures colours that never stay on screen.
+ */
+export async function animationsSettled(page: Page, ms = 3000): Promise<void> {
+  await page
+    .waitForFunction(
+      () =>
+        document
+          .getAnimations()
+          .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity),
+      undefined,
+      { timeout: ms, polling: 50 },
+    )
+    .catch(() => undefined);
 }

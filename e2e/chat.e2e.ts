@@ -1,7 +1,7 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openSession, type Session } from './browser';
+import { animationsSettled, openSession, type Session } from './browser';
 
 let s: Session;
 beforeAll(async () => {
@@ -51,6 +51,7 @@ const THEME_IDS = ['horizon', 'paper-ink', 'telemetry', 'canvas', 'arctic', 'por
 
 async function setTheme(page: Page, id: string) {
   await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), id);
+  await animationsSettled(page);
 }
 
 async function waitForAnswer(page: Page, count = 1) {

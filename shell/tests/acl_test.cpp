@@ -6,6 +6,8 @@
 
 #include "lib/context/context.h"
 #include "lib/run.h"
+#include "lib/updater/plugin.h"
+#include "platform/http.h"
 #include "platform/fake/fake_app.h"
 
 namespace tovi {
@@ -210,8 +212,17 @@ class AccessCheck : public testing::Test {
         if (call.command == c) return CommandOutcome::resolve("ran " + c);
       return CommandOutcome::not_handled();
     };
-    app = std::make_unique<FakeApp>(
-        make_app_spec(build_context(std::make_unique<assets::EmbeddedAssets>()), std::move(hooks)));
+    platform::AppSpec spec =
+        make_app_spec(build_context(std::make_unique<assets::EmbeddedAssets>()), std::move(hooks));
+    // An allowed update check must not leave this machine: the channel refuses at once.
+    for (auto& plugin : spec.plugins) {
+      if (plugin->name() != "updater") continue;
+      updater::UpdaterConfig channel;
+      channel.endpoints = {"https://127.0.0.1:1/latest.json"};
+      channel.current_version = "0.3.4";
+      plugin = updater::make_updater_plugin(channel, platform::make_http_client());
+    }
+    app = std::make_unique<FakeApp>(std::move(spec));
     app->start();
   }
 
