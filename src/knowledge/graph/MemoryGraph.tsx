@@ -10,7 +10,8 @@ import {
 import type { MindGraph } from '../../api';
 import { Icon } from '../../kit';
 import { drawGraph, KIND_LABELS, KIND_ORDER, themeColours, type GraphColours } from './draw';
-import { graphBounds, layoutGraph, type GraphLayout } from './layout';
+import { graphBounds, type GraphLayout } from './layout';
+import { useGraphLayout } from './useGraphLayout';
 import { centreOn, fitTransform, hitTest, zoomAt, type ViewTransform } from './view';
 import './graph.css';
 
@@ -21,6 +22,8 @@ export interface MemoryGraphProps {
 }
 
 const DRAG_THRESHOLD = 3;
+/** From this size on, a drag moves a snapshot and the full picture is drawn on release. */
+const SNAPSHOT_MIN_NODES = 300;
 
 /** Nodes in list order: hottest first, then by name. */
 function listOrder(g: GraphLayout): number[] {
@@ -38,13 +41,27 @@ function listOrder(g: GraphLayout): number[] {
  * view draws without a GPU, with a text list of the same nodes beside it.
  */
 export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
-  const layoutMs = useRef(0);
-  const layout = useMemo(() => {
-    const t0 = performance.now();
-    const g = layoutGraph(graph);
-    layoutMs.current = performance.now() - t0;
-    return g;
-  }, [graph]);
+  const state = useGraphLayout(graph);
+  if (state.status === 'working')
+    return (
+      <p className="view__note" role="status">
+        {`Laying out ${state.nodes} nodes…`}
+      </p>
+    );
+  return <GraphCanvas layout={state.layout} layoutMs={state.ms} onFirstDraw={onFirstDraw} />;
+}
+
+function GraphCanvas({
+  layout,
+  layoutMs: givenLayoutMs,
+  onFirstDraw,
+}: {
+  layout: GraphLayout;
+  layoutMs: number;
+  onFirstDraw?: MemoryGraphProps['onFirstDraw'];
+}) {
+  const layoutMs = useRef(givenLayoutMs);
+  layoutMs.current = givenLayoutMs;
   const order = useMemo(() => listOrder(layout), [layout]);
   const [focus, setFocus] = useState(-1);
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -56,6 +73,7 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
   const colours = useRef<GraphColours | null>(null);
   const frame = useRef(0);
   const firstDrawn = useRef(false);
+  const snapshot = useRef<{ img: HTMLCanvasElement; t: ViewTransform } | null>(null);
   const hintId = useId();
 
   const paint = useCallback(() => {
@@ -64,6 +82,16 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
     const ctx = canvas?.getContext('2d');
     if (!canvas || !ctx || size.current.width === 0) return;
     colours.current ??= themeColours(canvas);
+    const snap = snapshot.current;
+    if (snap && snap.t.k === t.current.k) {
+      // Mid-drag on a large graph: move the last full picture instead of drawing it again.
+      const dpr = canvas.width / size.current.width;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.fillStyle = colours.current.background;
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.drawImage(snap.img, (t.current.x - snap.t.x) * dpr, (t.current.y - snap.t.y) * dpr);
+      return;
+    }
     const t0 = performance.now();
     drawGraph(
       ctx,
@@ -165,6 +193,13 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
       const dx = p.x - press.x;
       const dy = p.y - press.y;
       if (!press.moved && Math.hypot(dx, dy) < DRAG_THRESHOLD) return;
+      if (!press.moved && layout.nodes.length > SNAPSHOT_MIN_NODES) {
+        const img = document.createElement('canvas');
+        img.width = canvas.width;
+        img.height = canvas.height;
+        img.getContext('2d')?.drawImage(canvas, 0, 0);
+        snapshot.current = { img, t: { ...t.current } };
+      }
       press.moved = true;
       t.current = { ...t.current, x: press.tx + dx, y: press.ty + dy };
       redraw();
@@ -173,7 +208,11 @@ export default function MemoryGraph({ graph, onFirstDraw }: MemoryGraphProps) {
       if (!press) return;
       const wasDrag = press.moved;
       press = null;
-      if (wasDrag) return;
+      if (wasDrag) {
+        snapshot.current = null;
+        redraw();
+        return;
+      }
       const p = local(e);
       setFocus(hitTest(layout.nodes, t.current, p.x, p.y));
     };

@@ -90,6 +90,9 @@ function lcg(seed: number) {
   return () => (s = (s * 1664525 + 1013904223) >>> 0) / 4294967296;
 }
 
+/** Above this many nodes the layout trades polish for time. */
+export const LARGE_GRAPH = 1000;
+
 export interface LayoutOptions {
   /** Simulation steps; more settle large graphs further. */
   ticks?: number;
@@ -110,11 +113,13 @@ export function layoutGraph(graph: MindGraph, opts: LayoutOptions = {}): GraphLa
         .strength((l) => 0.2 + 0.6 * (l.weight / maxWeight)),
     )
     .force('charge', forceManyBody<GraphNode>().strength(-110).theta(0.9).distanceMax(600))
-    .force('collide', forceCollide<GraphNode>((d) => d.r + 2).iterations(1))
     .force('center', forceCenter(0, 0))
     .stop();
-  // Large graphs get fewer, faster-cooling steps so the first picture comes quickly.
-  const ticks = opts.ticks ?? (n > 1000 ? 120 : 300);
+  // Large graphs get fewer, faster-cooling steps and no overlap pass, so the first picture
+  // comes quickly; at that size nodes are dots and overlaps are hardly seen.
+  const large = n > LARGE_GRAPH;
+  if (!large) sim.force('collide', forceCollide<GraphNode>((d) => d.r + 2).iterations(1));
+  const ticks = opts.ticks ?? (large ? 80 : 300);
   sim.alphaDecay(1 - Math.pow(0.001, 1 / ticks));
   for (let i = 0; i < ticks; i++) sim.tick();
   return g;
