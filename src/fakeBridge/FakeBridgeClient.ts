@@ -103,9 +103,7 @@ import type {
   Unsubscribe,
 } from '../api';
 import { seedChatTree } from '../chatTree';
-import * as analyses from './analyses';
 import { baselinePersonas, baselineSettings, baselineSystems, baselineWorkspace } from './baseline';
-import * as briefs from './briefs';
 import * as bridge from './bridge';
 import * as catalog from './catalog';
 import { fakeChat } from './chat';
@@ -125,6 +123,19 @@ import * as projects from './projects';
 import type { FakeState } from './state';
 import * as uploads from './uploads';
 import { clone, PAGE_LOADED_AT } from './util';
+
+// Rarely used surfaces (the project brief, the analyses, smart-card lookups): their demo
+// logic loads on the first call; every answer stays a promise.
+let briefsLoad: Promise<typeof import('./briefs')> | undefined;
+function loadBriefs(): Promise<typeof import('./briefs')> {
+  briefsLoad ??= import('./briefs');
+  return briefsLoad;
+}
+let analysesLoad: Promise<typeof import('./analyses')> | undefined;
+function loadAnalyses(): Promise<typeof import('./analyses')> {
+  analysesLoad ??= import('./analyses');
+  return analysesLoad;
+}
 
 /** Copies a nested option group but keeps its error object itself: clones lose the error class. */
 function withError<T extends object, K extends keyof T>(
@@ -272,10 +283,10 @@ export class FakeBridgeClient implements Client, FakeState {
     return bridge.probeReadiness(this);
   }
   async listPKCS11Tokens(module: string): Promise<PKCS11TokensResult> {
-    return analyses.listPKCS11Tokens(this, module);
+    return (await loadAnalyses()).listPKCS11Tokens(this, module);
   }
   async detectPKCS11Module(): Promise<PKCS11ModuleDetectResult> {
-    return analyses.detectPKCS11Module(this);
+    return (await loadAnalyses()).detectPKCS11Module(this);
   }
   async getChats(): Promise<ChatTree> {
     return clone(this.savedChats);
@@ -321,7 +332,7 @@ export class FakeBridgeClient implements Client, FakeState {
     return catalog.getAgents(this);
   }
   async agentFitGap(req: FitGapInput): Promise<FitGapAnalyzeResult> {
-    return analyses.agentFitGap(req);
+    return (await loadAnalyses()).agentFitGap(req);
   }
   uploadFile(file: File): Promise<Attachment> {
     return uploads.uploadFile(this, file);
@@ -510,49 +521,49 @@ export class FakeBridgeClient implements Client, FakeState {
   // ---- BriefClient
 
   async startBrief(req: BriefStartRequest): Promise<BriefSession> {
-    return briefs.startBrief(this, req);
+    return (await loadBriefs()).startBrief(this, req);
   }
   async getBriefState(projectId: string): Promise<BriefSession> {
-    return briefs.getBriefState(this, projectId);
+    return (await loadBriefs()).getBriefState(this, projectId);
   }
   async askBriefQuestions(req: BriefAskRequest): Promise<BriefSession> {
-    return briefs.askBriefQuestions(this, req);
+    return (await loadBriefs()).askBriefQuestions(this, req);
   }
   async answerBriefQuestion(req: BriefAnswerRequest): Promise<BriefSession> {
-    return briefs.answerBriefQuestion(this, req);
+    return (await loadBriefs()).answerBriefQuestion(this, req);
   }
   async updateBriefRequirements(req: BriefRequirementsRequest): Promise<BriefSession> {
-    return briefs.updateBriefRequirements(this, req);
+    return (await loadBriefs()).updateBriefRequirements(this, req);
   }
   async recordBriefEvidence(req: BriefEvidenceRequest): Promise<BriefSession> {
-    return briefs.recordBriefEvidence(this, req);
+    return (await loadBriefs()).recordBriefEvidence(this, req);
   }
   async generateBriefDesign(req: BriefDesignRequest): Promise<BriefSession> {
-    return briefs.generateBriefDesign(this, req);
+    return (await loadBriefs()).generateBriefDesign(this, req);
   }
   async planBriefObjects(req: BriefObjectPlanRequest): Promise<BriefSession> {
-    return briefs.planBriefObjects(this, req);
+    return (await loadBriefs()).planBriefObjects(this, req);
   }
   async recordBriefGeneratedFiles(req: BriefGeneratedFilesRequest): Promise<BriefSession> {
-    return briefs.recordBriefGeneratedFiles(this, req);
+    return (await loadBriefs()).recordBriefGeneratedFiles(this, req);
   }
   async recordBriefValidation(req: BriefValidationRequest): Promise<BriefSession> {
-    return briefs.recordBriefValidation(this, req);
+    return (await loadBriefs()).recordBriefValidation(this, req);
   }
   async recordBriefRepair(req: BriefRepairRequest): Promise<BriefSession> {
-    return briefs.recordBriefRepair(this, req);
+    return (await loadBriefs()).recordBriefRepair(this, req);
   }
   async stageBriefMemory(req: BriefMemoryRequest): Promise<BriefSession> {
-    return briefs.stageBriefMemory(this, req);
+    return (await loadBriefs()).stageBriefMemory(this, req);
   }
   async generateBriefManifest(projectId: string): Promise<BriefSession> {
-    return briefs.generateBriefManifest(this, projectId);
+    return (await loadBriefs()).generateBriefManifest(this, projectId);
   }
   async advanceBriefPhase(projectId: string): Promise<BriefSession> {
-    return briefs.advanceBriefPhase(this, projectId);
+    return (await loadBriefs()).advanceBriefPhase(this, projectId);
   }
   async renderBriefSpec(projectId: string): Promise<BriefSpecView> {
-    return briefs.renderBriefSpec(this, projectId);
+    return (await loadBriefs()).renderBriefSpec(this, projectId);
   }
 
   // ---- DashboardClient
@@ -643,6 +654,6 @@ export class FakeBridgeClient implements Client, FakeState {
   // ---- ProcessTriageClient
 
   async processtriage(req: ProcessTriageRequest): Promise<ProcessTriageResult> {
-    return analyses.processtriage(req);
+    return (await loadAnalyses()).processtriage(req);
   }
 }

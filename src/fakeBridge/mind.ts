@@ -1,6 +1,5 @@
 import { MindError } from '../api';
 import type { MindGraph, MindSession, MindSessionDetail, MindSummaryResult } from '../api';
-import { demoMindGraph } from './mindGraph';
 import type { FakeState } from './state';
 import { clone } from './util';
 
@@ -74,14 +73,19 @@ function guard(s: FakeState) {
   if (s.opts.mind?.error) throw s.opts.mind.error;
 }
 
-export function mindGraph(s: FakeState): MindGraph {
-  guard(s);
-  return clone(s.opts.mind?.graph ?? demoMindGraph());
+// The showcase graph is large and only the memory views ask for it: it loads on first call.
+async function showcaseGraph(): Promise<MindGraph> {
+  return (await import('./mindGraph')).demoMindGraph();
 }
 
-export function mindEntities(s: FakeState): MindGraph {
+export async function mindGraph(s: FakeState): Promise<MindGraph> {
   guard(s);
-  return clone(s.opts.mind?.entities ?? demoMindGraph());
+  return clone(s.opts.mind?.graph ?? (await showcaseGraph()));
+}
+
+export async function mindEntities(s: FakeState): Promise<MindGraph> {
+  guard(s);
+  return clone(s.opts.mind?.entities ?? (await showcaseGraph()));
 }
 
 export function mindSessions(s: FakeState): MindSession[] {

@@ -1,14 +1,8 @@
 import { useLayoutEffect, useRef, type RefObject } from 'react';
-import {
-  autoUpdate,
-  computePosition,
-  flip,
-  offset,
-  shift,
-  size,
-  type Placement,
-} from '@floating-ui/react-dom';
 import { focusableIn, isTopLayer, popLayer, pushLayer, restoreFocus, trapTab } from './focus';
+
+type PlacementModule = typeof import('./popoverPlacement');
+type Placement = 'top-start' | 'top-end' | 'bottom-start' | 'bottom-end';
 
 export interface PopoverPanelOptions {
   open: boolean;
@@ -23,44 +17,21 @@ export interface PopoverPanelOptions {
   dismissible?: boolean;
 }
 
-const GAP = 6;
-const MARGIN = 8;
-
 const PLACEMENT: Record<'up' | 'down', Record<'start' | 'end', Placement>> = {
   up: { start: 'top-start', end: 'top-end' },
   down: { start: 'bottom-start', end: 'bottom-end' },
 };
 
-/**
- * Places `panel` (made fixed first, so it is measured as it will be shown and
- * no longer pushes its trigger aside) beside `trigger`, flipping side and
- * alignment at the window's edges and keeping it inside the window.
- */
-async function placeBeside(
-  trigger: HTMLElement,
-  panel: HTMLElement,
-  placement: Placement,
-): Promise<void> {
-  const { x, y, placement: final } = await computePosition(trigger, panel, {
-    strategy: 'fixed',
-    placement,
-    middleware: [
-      offset(GAP),
-      flip({ padding: MARGIN }),
-      shift({ padding: MARGIN }),
-      size({
-        padding: MARGIN,
-        apply({ availableWidth, availableHeight, elements }) {
-          elements.floating.style.maxWidth = `${Math.max(0, availableWidth)}px`;
-          elements.floating.style.maxHeight = `${Math.max(0, availableHeight)}px`;
-        },
-      }),
-    ],
-  });
-  panel.style.top = `${y}px`;
-  panel.style.left = `${x}px`;
-  panel.dataset.placement = final.startsWith('top') ? 'up' : 'down';
+// The positioning library is not needed for the first view: it loads once the page is
+// idle, or on the first open if that comes sooner.
+let placementModule: PlacementModule | undefined;
+let placementLoad: Promise<PlacementModule> | undefined;
+function loadPlacement(): Promise<PlacementModule> {
+  placementLoad ??= import('./popoverPlacement').then((m) => (placementModule = m));
+  return placementLoad;
 }
+if (typeof window !== 'undefined')
+  window.setTimeout(() => void loadPlacement().catch(() => (placementLoad = undefined)), 0);
 
 /**
  * Behaviour of a popover panel anchored to a trigger: focus moves in and stays
@@ -100,9 +71,18 @@ export function usePopoverPanel({
     panel.style.left = '0px';
     panel.style.overflowY = 'auto';
     const placement = PLACEMENT[preferPlacement][preferAlign];
-    const stopPlacing = trigger
-      ? autoUpdate(trigger, panel, () => void placeBeside(trigger, panel, placement))
-      : undefined;
+    let stopPlacing: (() => void) | undefined;
+    let closed = false;
+    const startPlacing = (m: PlacementModule) => {
+      if (!closed && trigger)
+        stopPlacing = m.autoUpdate(
+          trigger,
+          panel,
+          () => void m.placeBeside(trigger, panel, placement),
+        );
+    };
+    if (placementModule) startPlacing(placementModule);
+    else void loadPlacement().then(startPlacing, () => (placementLoad = undefined));
     (focusableIn(panel)[0] ?? panel).focus();
 
     const onKey = (e: KeyboardEvent) => {
@@ -127,6 +107,7 @@ export function usePopoverPanel({
     return () => {
       document.removeEventListener('keydown', onKey);
       document.removeEventListener('mousedown', onPress);
+      closed = true;
       stopPlacing?.();
       popLayer(id);
       // Only pull focus back when it is still inside the closing panel (or lost);
