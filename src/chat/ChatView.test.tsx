@@ -344,7 +344,10 @@ describe('invitation answers', () => {
     fireEvent.keyDown(input, { key: 'Enter' });
     const card = await screen.findByRole('group', { name: /^Proposed agent Fit-Gap Analyst/ });
     const chat = vi.spyOn(client, 'chat');
-    fireEvent.click(within(card).getByRole('button', { name: button }));
+    // The card's answers open once the reply that proposed it has settled.
+    const answer = within(card).getByRole('button', { name: button });
+    await waitFor(() => expect(answer).toBeEnabled());
+    fireEvent.click(answer);
     await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));
     const req = chat.mock.calls[0]![0];
     expect(req).toMatchObject({
