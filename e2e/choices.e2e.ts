@@ -133,6 +133,16 @@ async function start(): Promise<Page> {
 }
 
 const composer = (page: Page) => page.getByRole('textbox', { name: 'Message the assistant' });
+async function openSAPSettings(page: Page) {
+  await page
+    .getByRole('navigation', { name: 'Main' })
+    .getByRole('button', { name: 'Settings' })
+    .click();
+  await page
+    .getByRole('navigation', { name: 'Settings sections' })
+    .getByRole('button', { name: /SAP/ })
+    .click();
+}
 const modelTrigger = (page: Page) => page.getByRole('button', { name: 'Model', exact: true });
 
 describe('what the user chose is what the bridge gets', () => {
@@ -181,14 +191,7 @@ describe('what the user chose is what the bridge gets', () => {
 
   it('switching a single sign-on system to password and saving stores password sign-on', async () => {
     const page = await start();
-    await page
-      .getByRole('navigation', { name: 'Main' })
-      .getByRole('button', { name: 'Settings' })
-      .click();
-    await page
-      .getByRole('navigation', { name: 'Settings sections' })
-      .getByRole('button', { name: /SAP/ })
-      .click();
+    await openSAPSettings(page);
     const auth = page.getByRole('combobox', { name: 'Authentication' });
     await expect(auth.inputValue()).resolves.toBe('spnego');
     await auth.selectOption('password');
@@ -200,14 +203,7 @@ describe('what the user chose is what the bridge gets', () => {
     expect(qa?.password).toBe('pw-new');
     // A fresh visit reads it back as password sign-on.
     await page.reload();
-    await page
-      .getByRole('navigation', { name: 'Main' })
-      .getByRole('button', { name: 'Settings' })
-      .click();
-    await page
-      .getByRole('navigation', { name: 'Settings sections' })
-      .getByRole('button', { name: /SAP/ })
-      .click();
+    await openSAPSettings(page);
     await expect(page.getByRole('combobox', { name: 'Authentication' }).inputValue()).resolves.toBe(
       'password',
     );

@@ -1,6 +1,6 @@
 import { Suspense, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Client, FlowRunResult, FlowRunSummary, FlowWireDef } from '../api';
-import { Icon } from '../kit';
+import { Icon, tabIndexForKey } from '../kit';
 import { newFlowDraft } from './draft';
 import { FlowCanvasEditor } from './FlowCanvasEditorLazy';
 import { loadFlowCatalog } from './catalog';
@@ -200,17 +200,7 @@ export function FlowPage({ client, onOpenChat, theme }: FlowPageProps) {
   // Arrow keys, Home and End move between the tabs, as a tab list's keyboard users expect.
   const onTabKey = (e: KeyboardEvent<HTMLDivElement>) => {
     const at = EDITOR_TABS.findIndex((t) => t.id === editorTab);
-    const n = EDITOR_TABS.length;
-    const to =
-      e.key === 'ArrowRight'
-        ? (at + 1) % n
-        : e.key === 'ArrowLeft'
-          ? (at - 1 + n) % n
-          : e.key === 'Home'
-            ? 0
-            : e.key === 'End'
-              ? n - 1
-              : -1;
+    const to = tabIndexForKey(e.key, at, EDITOR_TABS.length);
     const tab = EDITOR_TABS[to];
     if (!tab) return;
     e.preventDefault();

@@ -1,5 +1,6 @@
 import { lazy, Suspense, useCallback, useEffect, useState, type KeyboardEvent } from 'react';
 import type { Client, FileSettings, MindGraph } from '../api';
+import { tabIndexForKey } from '../kit';
 import { DocLibView } from './DocLibView';
 import { KnowledgeBaseView } from './KnowledgeBaseView';
 import { MemoryBrowser } from './MemoryBrowser';
@@ -66,17 +67,7 @@ export function MindView({ client, settings }: MindViewProps) {
 
   const onTabKey = (e: KeyboardEvent<HTMLDivElement>) => {
     const at = MIND_TABS.findIndex((t) => t.id === tab);
-    const n = MIND_TABS.length;
-    const to =
-      e.key === 'ArrowRight'
-        ? (at + 1) % n
-        : e.key === 'ArrowLeft'
-          ? (at - 1 + n) % n
-          : e.key === 'Home'
-            ? 0
-            : e.key === 'End'
-              ? n - 1
-              : -1;
+    const to = tabIndexForKey(e.key, at, MIND_TABS.length);
     if (to < 0) return;
     e.preventDefault();
     const next = MIND_TABS[to]!.id;
