@@ -58,8 +58,8 @@ function commitCounter() {
 
 /**
  * Opens a published flow's canvas: select it in the list, then "Edit", timed from the click
- * until every mounted node is measured and shown and that set has held for a frame (nodes
- * outside the view are not mounted).
+ * until the mounted nodes, the view and every edge's path have held for a frame (nodes outside
+ * the view are not mounted; a node is drawn with an estimated box until it is measured).
  */
 async function openFlow(page, name) {
   await page
@@ -76,17 +76,27 @@ async function openFlow(page, name) {
         const edit = [...document.querySelectorAll('.flow-page__actions button')].find(
           (b) => b.textContent === 'Edit',
         );
+        // What is drawn: the mounted nodes (null while one is still hidden for measuring), the
+        // view, and every edge's path, which moves when a measured handle differs from the
+        // estimate the canvas drew with.
+        const drawn = () => {
+          const nodes = document.querySelectorAll('.react-flow__node');
+          if (nodes.length === 0) return null;
+          for (const n of nodes) if (n.style.visibility === 'hidden') return null;
+          const view = document.querySelector('.react-flow__viewport').style.transform;
+          let key = `${nodes.length} ${view}`;
+          for (const p of document.querySelectorAll('.react-flow__edge-path'))
+            key += p.getAttribute('d');
+          return key;
+        };
         const t0 = performance.now();
         edit.click();
-        let last = -1;
+        let last = null;
         const poll = () => {
-          const mounted = document.querySelectorAll('.react-flow__node').length;
-          const shown = document.querySelectorAll(
-            '.react-flow__node:not([style*="visibility: hidden"])',
-          ).length;
-          if (mounted > 0 && shown === mounted && mounted === last) resolve(performance.now() - t0);
+          const now = drawn();
+          if (now !== null && now === last) resolve(performance.now() - t0);
           else {
-            last = shown === mounted ? mounted : -1;
+            last = now;
             requestAnimationFrame(poll);
           }
         };
@@ -190,7 +200,7 @@ try {
     `Flow canvas in the application (?demo=1, headless Chromium ${VIEWPORT.width}×${VIEWPORT.height}, median of ${RUNS} runs):`,
   );
   console.log(
-    `  open the ${BIG.nodes}-node / ${BIG.edges}-edge flow:      ${bigMs.toFixed(0)} ms to every mounted node measured and shown (${m.nodes} nodes, ${m.edges} edges, ${m.elements} elements mounted)`,
+    `  open the ${BIG.nodes}-node / ${BIG.edges}-edge flow:      ${bigMs.toFixed(0)} ms until every mounted node, the view and the edges hold for a frame (${m.nodes} nodes, ${m.edges} edges, ${m.elements} elements mounted)`,
   );
   console.log(
     `  open the ${SMALL.nodes}-node / ${SMALL.edges}-edge flow (reference): ${smallMs.toFixed(0)} ms; ratio ${loadRatio.toFixed(2)}× (median of the runs' ratios; goal ≤ 2×)`,
