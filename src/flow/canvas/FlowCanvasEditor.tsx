@@ -49,7 +49,7 @@ import { FlowAddButtonEdge, type FlowRFEdge } from './FlowAddButtonEdge';
 import { FlowMiniMap } from './FlowMiniMap';
 import { CanvasFocusContext, canvasElementOf } from './canvasFocus';
 import { derive, dropEstimates, menuPoint, pointerOf, type Actions } from './localGraph';
-import { FlowCanvasNode, type FlowRFNode } from './FlowCanvasNode';
+import { FlowCanvasNode, KindIconDefs, KindIconPrefix, type FlowRFNode } from './FlowCanvasNode';
 
 export interface FlowCanvasProps {
   definition: Definition;
@@ -83,6 +83,8 @@ const MIN_ZOOM = 0.5;
 const MAX_ZOOM = 2;
 const FIT_PADDING = '5%';
 
+let editors = 0;
+
 const HINT =
   'Hover a node and click + to add · right-click for actions · double-click to edit properties.';
 
@@ -100,6 +102,7 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [detailsID, setDetailsID] = useState<string | null>(null);
   const [focusStore] = useState(() => new ValueStore<string | null>(null));
+  const [iconPrefix] = useState(() => `flow-kind-${++editors}-`);
   const [disabled, setDisabled] = useState<ReadonlySet<string>>(() => new Set());
   const disabledRef = useRef(disabled);
   const pending = useRef<{ source: string | null; landed: boolean }>({
@@ -433,45 +436,48 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
         onFocus={(e) => focusStore.set(canvasElementOf(e.target))}
         onBlur={(e) => focusStore.set(canvasElementOf(e.relatedTarget))}
       >
-        <CanvasFocusContext.Provider value={focusStore}>
-          {firstView !== undefined && (
-            <ReactFlow<FlowRFNode, FlowRFEdge>
-              nodes={local.nodes}
-              edges={local.edges}
-              nodeTypes={NODE_TYPES}
-              edgeTypes={EDGE_TYPES}
-              onNodesChange={onNodesChange}
-              onEdgesChange={onEdgesChange}
-              onBeforeDelete={onBeforeDelete}
-              onConnect={onConnect}
-              onConnectStart={onConnectStart}
-              onConnectEnd={onConnectEnd}
-              isValidConnection={isValidConnection}
-              onNodeDragStop={onNodeDragStop}
-              onNodeDoubleClick={onNodeDoubleClick}
-              onNodeContextMenu={onNodeContextMenu}
-              onPaneContextMenu={onPaneContextMenu}
-              onPaneClick={onPaneClick}
-              // The canvas listens for its delete key on the whole document: not while an overlay
-              // has the focus, or a Backspace there would remove what is selected behind it.
-              deleteKeyCode={picker || menu || detailsID ? null : 'Backspace'}
-              zoomOnDoubleClick={false}
-              // Large flows: nodes and edges outside the view are not mounted, so a drag frame lays
-              // out and paints only what is on screen.
-              onlyRenderVisibleElements
-              fitView
-              fitViewOptions={FIT_ALL}
-              defaultViewport={firstView ?? undefined}
-              minZoom={MIN_ZOOM}
-              maxZoom={MAX_ZOOM}
-              proOptions={{ hideAttribution: true }}
-            >
-              <Background />
-              <Controls showInteractive={false} fitViewOptions={FIT_ALL} />
-              <FlowMiniMap ariaLabel="Flow minimap" />
-            </ReactFlow>
-          )}
-        </CanvasFocusContext.Provider>
+        <KindIconDefs prefix={iconPrefix} />
+        <KindIconPrefix.Provider value={iconPrefix}>
+          <CanvasFocusContext.Provider value={focusStore}>
+            {firstView !== undefined && (
+              <ReactFlow<FlowRFNode, FlowRFEdge>
+                nodes={local.nodes}
+                edges={local.edges}
+                nodeTypes={NODE_TYPES}
+                edgeTypes={EDGE_TYPES}
+                onNodesChange={onNodesChange}
+                onEdgesChange={onEdgesChange}
+                onBeforeDelete={onBeforeDelete}
+                onConnect={onConnect}
+                onConnectStart={onConnectStart}
+                onConnectEnd={onConnectEnd}
+                isValidConnection={isValidConnection}
+                onNodeDragStop={onNodeDragStop}
+                onNodeDoubleClick={onNodeDoubleClick}
+                onNodeContextMenu={onNodeContextMenu}
+                onPaneContextMenu={onPaneContextMenu}
+                onPaneClick={onPaneClick}
+                // The canvas listens for its delete key on the whole document: not while an overlay
+                // has the focus, or a Backspace there would remove what is selected behind it.
+                deleteKeyCode={picker || menu || detailsID ? null : 'Backspace'}
+                zoomOnDoubleClick={false}
+                // Large flows: nodes and edges outside the view are not mounted, so a drag frame lays
+                // out and paints only what is on screen.
+                onlyRenderVisibleElements
+                fitView
+                fitViewOptions={FIT_ALL}
+                defaultViewport={firstView ?? undefined}
+                minZoom={MIN_ZOOM}
+                maxZoom={MAX_ZOOM}
+                proOptions={{ hideAttribution: true }}
+              >
+                <Background />
+                <Controls showInteractive={false} fitViewOptions={FIT_ALL} />
+                <FlowMiniMap ariaLabel="Flow minimap" />
+              </ReactFlow>
+            )}
+          </CanvasFocusContext.Provider>
+        </KindIconPrefix.Provider>
       </div>
       <FlowNodePicker
         open={picker !== null}
