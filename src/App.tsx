@@ -47,8 +47,9 @@ import {
 import { initDebugLogger } from './diagnostics';
 import { raiseFlowNotification } from './flow/notifications';
 import type { SettingsSection } from './settings';
-import { UpdateBanner } from './UpdateBanner';
-import { useUpdater } from './useUpdater';
+import { lazyPart } from './kit/lazyPart';
+import { updaterPresent } from './updaterMode';
+import type { UseUpdaterResult } from './useUpdater';
 
 // Views other than the chat load on first use, so the first paint carries only the chat.
 const SettingsView = lazy(() =>
@@ -77,6 +78,10 @@ const DebugConsole = lazy(() =>
 );
 const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
 const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
+// The updater and its banner load only where an update transport exists, beside the client.
+const UpdaterHost = lazyPart(() => import('./UpdaterHost').then((m) => m.default));
+const hasUpdater = updaterPresent();
+if (hasUpdater) UpdaterHost.preload();
 const ConnectorsView = lazy(() =>
   import('./connectors').then((m) => ({ default: m.ConnectorsView })),
 );
@@ -458,7 +463,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     ],
   );
 
-  const updater = useUpdater();
+  const [updater, setUpdater] = useState<UseUpdaterResult | null>(null);
 
   // --- command palette
   const commands = useMemo<CommandItem[]>(() => {
@@ -610,7 +615,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
-      <UpdateBanner updater={updater} />
+      {hasUpdater ? (
+        <ErrorBoundary label="Updates">
+          <Suspense fallback={<div className="update-banner-slot" aria-live="polite" />}>
+            <UpdaterHost onChange={setUpdater} />
+          </Suspense>
+        </ErrorBoundary>
+      ) : (
+        <div className="update-banner-slot" aria-live="polite" />
+      )}
       <div className="app__body">
         <ErrorBoundary label="Side navigation">
           <SideNav
