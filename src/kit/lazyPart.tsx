@@ -6,18 +6,27 @@ export interface LazyPart<P extends object> {
   preload(): void;
 }
 
+const RETRY = Symbol('retry load');
+type Retryable = Error & { [RETRY]?: () => void };
+
+/** Lets the next render of a part whose load failed with `error` load it again. */
+export function retryLoad(error: unknown): void {
+  (error as Retryable | null)?.[RETRY]?.();
+}
+
 /**
  * A component fetched on first render or on `preload`. Unlike a bare `lazy`, a failed
- * fetch is not kept: the next render fetches again, so an error boundary's "Try again"
- * recovers once the chunk can be read.
+ * fetch is not kept for good: the error reaches the nearest error boundary as usual, and
+ * the boundary's "Try again" (see `retryLoad`) fetches it anew.
  */
 export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): LazyPart<P> {
   let pending: Promise<ComponentType<P>> | undefined;
   const fetchOnce = () =>
     (pending ??= load().catch((err: unknown) => {
       pending = undefined;
-      Lazy = make();
-      throw err;
+      const error: Retryable = err instanceof Error ? err : new Error(String(err));
+      error[RETRY] = () => (Lazy = make());
+      throw error;
     }));
   const make = (): LazyExoticComponent<ComponentType<P>> =>
     lazy(() => fetchOnce().then((c) => ({ default: c })));
