@@ -33,7 +33,6 @@ import { TopBar } from './frame/TopBar';
 import { useStartup } from './frame/useStartup';
 import { VIEW_LABELS, VIEWS, viewAvailable, type View } from './frame/views';
 import {
-  CommandMenu,
   ErrorBoundary,
   OverlayProvider,
   THEME_STORAGE_KEY,
@@ -47,7 +46,7 @@ import {
 import { initDebugLogger } from './diagnostics';
 import { raiseFlowNotification } from './flow/notifications';
 import type { SettingsSection } from './settings';
-import { lazyPart } from './kit/lazyPart';
+import { lazyPart, whenIdle } from './kit/lazyPart';
 import { updaterPresent } from './updaterMode';
 import type { UseUpdaterResult } from './useUpdater';
 
@@ -75,6 +74,9 @@ const ConnectorsView = lazyPart(() => import('./connectors').then((m) => m.Conne
 const UpdaterHost = lazyPart(() => import('./UpdaterHost').then((m) => m.default));
 const hasUpdater = updaterPresent();
 if (hasUpdater) UpdaterHost.preload();
+// The command palette opens on a key press: it loads once the page is idle.
+const CommandMenu = lazyPart(() => import('./kit/CommandMenu').then((m) => m.CommandMenu));
+whenIdle(CommandMenu.preload);
 
 export interface AppProps {
   /** The page's one client, made by the web entry. */
@@ -647,7 +649,13 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         </Suspense>
       )}
-      <CommandMenu open={commandsOpen} onClose={closeCommands} commands={commands} />
+      {commandsOpen && (
+        <ErrorBoundary label="Command palette">
+          <Suspense fallback={null}>
+            <CommandMenu open onClose={closeCommands} commands={commands} />
+          </Suspense>
+        </ErrorBoundary>
+      )}
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import type { Agent, Skill } from '../api';
-import { catalogMatch } from '../knowledge';
+import { catalogMatch } from '../knowledge/catalog';
 
 export type CatalogKind = 'skill' | 'agent';
 

@@ -50,4 +50,13 @@ describe('lazyPart', () => {
     Part.preload();
     expect(load).toHaveBeenCalledTimes(2);
   });
+
+  it('once preloaded, the first render draws the part without a fallback', async () => {
+    const Part = lazyPart(async () => Greeting);
+    Part.preload();
+    await new Promise((r) => setTimeout(r, 0));
+    mount(Part);
+    expect(screen.getByText('Hello Ada')).toBeInTheDocument();
+    expect(screen.queryByText('Loading…')).toBeNull();
+  });
 });

@@ -21,17 +21,39 @@ export function retryLoad(error: unknown): void {
  */
 export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): LazyPart<P> {
   let pending: Promise<ComponentType<P>> | undefined;
+  let loaded: ComponentType<P> | undefined;
   const fetchOnce = () =>
-    (pending ??= load().catch((err: unknown) => {
-      pending = undefined;
-      const error: Retryable = err instanceof Error ? err : new Error(String(err));
-      error[RETRY] = () => (Lazy = make());
-      throw error;
-    }));
+    (pending ??= load().then(
+      (c) => (loaded = c),
+      (err: unknown) => {
+        pending = undefined;
+        const error: Retryable = err instanceof Error ? err : new Error(String(err));
+        error[RETRY] = () => (Lazy = make());
+        throw error;
+      },
+    ));
+  // Once preloaded, the first render shows the part at once: a thenable that answers
+  // synchronously keeps `lazy` from suspending for a tick.
   const make = (): LazyExoticComponent<ComponentType<P>> =>
-    lazy(() => fetchOnce().then((c) => ({ default: c })));
+    lazy(() => {
+      const ready = loaded;
+      if (ready)
+        return {
+          then: (resolve: (m: { default: ComponentType<P> }) => void) =>
+            resolve({ default: ready }),
+        } as Promise<{ default: ComponentType<P> }>;
+      return fetchOnce().then((c) => ({ default: c }));
+    });
   let Lazy = make();
   const Part = (props: P) => <Lazy {...props} />;
   Part.preload = () => void fetchOnce().catch(() => {});
   return Part;
+}
+
+/** Runs `task` once the page is idle (or soon, where the browser has no idle callback). */
+export function whenIdle(task: () => void): void {
+  if (typeof window === 'undefined') return;
+  if (typeof window.requestIdleCallback === 'function')
+    window.requestIdleCallback(task, { timeout: 2000 });
+  else window.setTimeout(task, 200);
 }
