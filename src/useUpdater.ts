@@ -65,7 +65,6 @@ export function nextAutoCheckDelay(failures: number): number {
   return Math.min(AUTO_RETRY_FIRST_MS * 2 ** (failures - 1), AUTO_RETRY_MAX_MS);
 }
 
-
 const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
 export function demoTransport(): UpdaterTransport {

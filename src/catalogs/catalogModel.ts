@@ -1,5 +1,5 @@
 import type { Agent, Skill } from '../api';
-import { catalogMatch } from '../knowledge/catalog';
+import { catalogMatch } from '../knowledge';
 
 export type CatalogKind = 'skill' | 'agent';
 

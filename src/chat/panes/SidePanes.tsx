@@ -1,6 +1,6 @@
 import { useEffect, useRef, type RefObject } from 'react';
 import type { Client, CodingRunView, Project } from '../../api';
-import { ProjectPicker } from '../../knowledge/ProjectPicker';
+import { ProjectPicker } from '../../knowledge';
 import { Icon } from '../../kit';
 import { BriefPanel, SpecPanel } from '../brief';
 import { HTMLPreviewPanel, type ColumnResize } from '../report';
