@@ -20,9 +20,8 @@ const WARM_DELTAS = 20;
 const KEYS = 70;
 const WARM_KEYS = 10;
 const BYTES_GOAL = 150_000;
-// ONLY=bytes,stream,keys,open runs just the named sections (all of them by default).
-const ONLY = process.env.ONLY ? new Set(process.env.ONLY.split(',')) : null;
-const wanted = (section) => !ONLY || ONLY.has(section);
+// SECTIONS=keys,open runs only those sections (bytes, stream, keys, open); all by default.
+const SECTIONS = new Set((process.env.SECTIONS ?? 'bytes,stream,keys,open').split(','));
 
 const fmt = (x, d = 1) => x.toFixed(d);
 const ratio = (a, b) => `${fmt(a / b, 2)}×`;
@@ -111,6 +110,18 @@ const domSize = (page) =>
     turns: document.querySelectorAll('.transcript__item').length,
   }));
 
+/** The same keys into a page that is one plain text field: the browser's own floor. */
+async function typingBare(browser, url) {
+  const page = await browser.newPage({ viewport: VIEWPORT });
+  await page.goto(url);
+  const input = page.getByRole('textbox', { name: 'Message the assistant' });
+  await input.waitFor();
+  await page.waitForTimeout(400);
+  const out = { here: await typeKeys(page, input) };
+  await page.close();
+  return out;
+}
+
 async function typing(browser, url, turns, readBack) {
   const { page, input } = await appPage(browser, url, { turns });
   const out = { here: await typeKeys(page, input), dom: await domSize(page) };
@@ -192,17 +203,15 @@ function eagerBytes(dir) {
   return { rows, total: rows.reduce((s, r) => s + r.gz, 0) };
 }
 
-const inBrowser = wanted('stream') || wanted('keys') || wanted('open');
-const app = inBrowser ? await buildApp() : null;
-const plain = wanted('bytes') ? await buildApp({ benchClient: false }) : null;
-const ref = wanted('stream')
-  ? await buildHarness(path.join(import.meta.dirname, 'harness/streamref'))
-  : null;
+const app = await buildApp();
+const plain = await buildApp({ benchClient: false });
+const ref = await buildHarness(path.join(import.meta.dirname, 'harness/streamref'));
+const keyRef = await buildHarness(path.join(import.meta.dirname, 'harness/keyref'));
 let browser;
 try {
-  if (inBrowser) browser = await launchChromium();
+  browser = await launchChromium();
 
-  if (plain) {
+  if (SECTIONS.has('bytes')) {
     const bytes = eagerBytes(plain.dir);
     console.log('Eager JS + CSS of /?demo=1 (gzip -9):');
     for (const r of bytes.rows.sort((a, b) => b.gz - a.gz))
@@ -212,7 +221,7 @@ try {
     );
   }
 
-  if (wanted('stream')) {
+  if (SECTIONS.has('stream')) {
     const runs = { empty: [], long: [], transcript: [], bare: [] };
     for (let i = 0; i < RUNS; i++) {
       runs.empty.push(await streamApp(browser, app.url, 0));
@@ -241,9 +250,10 @@ try {
     console.log(`  ${TURNS}-turn chat / empty chat: ${ratio(per('long'), per('empty'))}`);
   }
 
-  if (wanted('keys')) {
-    const keys = { empty: [], long: [] };
+  if (SECTIONS.has('keys')) {
+    const keys = { bare: [], empty: [], long: [] };
     for (let i = 0; i < RUNS; i++) {
+      keys.bare.push(await typingBare(browser, keyRef.url));
       keys.empty.push(await typing(browser, app.url, 0, false));
       keys.long.push(await typing(browser, app.url, TURNS, true));
     }
@@ -251,15 +261,21 @@ try {
     const dom = (field) => median(keys.long.map((r) => r[field].elements));
     const mounted = (field) => median(keys.long.map((r) => r[field].turns));
     const emptyP95 = pct('empty', 'here', 95);
+    const bareP95 = pct('bare', 'here', 95);
     console.log(
       `\nKey to next frame, p50 / p95 (${KEYS - WARM_KEYS} keys a run, median of ${RUNS} runs):`,
     );
+    // The wait for the next frame is part of every figure, so even the bare field's p95 sits
+    // near a whole 60 Hz frame; what the application adds is read against that floor.
     console.log(
-      `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms`,
+      `  bare text field (the floor):       ${fmt(pct('bare', 'here', 50))} / ${fmt(bareP95)} ms; p95 ${ratio(bareP95, 16.7)} a 60 Hz frame`,
+    );
+    console.log(
+      `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms; p95 ${ratio(emptyP95, bareP95)} the bare field`,
     );
     const row = (label, field, domField) =>
       console.log(
-        `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
+        `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), bareP95)} the bare field, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
       );
     row(`${TURNS}-turn chat:`, 'here', 'dom');
     row('after scrolling up to its first turn:', 'top', 'topDom');
@@ -267,7 +283,7 @@ try {
     console.log(`  first turn reached: ${keys.long.every((r) => r.first) ? 'yes' : 'no'}`);
   }
 
-  if (wanted('open')) {
+  if (SECTIONS.has('open')) {
     const opens = { empty: [], long: [] };
     for (let i = 0; i < RUNS; i++) {
       opens.empty.push(await open(browser, app.url, 0));
@@ -281,7 +297,8 @@ try {
   }
 } finally {
   await browser?.close();
-  await app?.close();
-  await plain?.close();
-  await ref?.close();
+  await app.close();
+  await plain.close();
+  await ref.close();
+  await keyRef.close();
 }
