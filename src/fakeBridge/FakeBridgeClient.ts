@@ -106,8 +106,6 @@ import { seedChatTree } from '../chatTree';
 import { baselinePersonas, baselineSettings, baselineSystems, baselineWorkspace } from './baseline';
 import * as bridge from './bridge';
 import * as catalog from './catalog';
-import { fakeChat } from './chat';
-import { compactMessages } from './compact';
 import * as connectors from './connectors';
 import * as flows from './flows';
 import * as models from './localModels';
@@ -129,7 +127,7 @@ function onFirstCall<M>(load: () => Promise<M>): () => Promise<M> {
 }
 
 // Surfaces the chat view never calls at start (the project brief, the analyses, coding runs,
-// dashboards, knowledge, memory, the document library, uploads): their demo
+// dashboards, knowledge, memory, the document library, uploads, the scripted replies): their demo
 // logic loads on the first call; every answer stays a promise.
 const loadBriefs = onFirstCall(() => import('./briefs'));
 const loadAnalyses = onFirstCall(() => import('./analyses'));
@@ -139,6 +137,17 @@ const loadKnowledge = onFirstCall(() => import('./knowledge'));
 const loadMind = onFirstCall(() => import('./mind'));
 const loadDocLib = onFirstCall(() => import('./docLib'));
 const loadUploads = onFirstCall(() => import('./uploads'));
+// The scripted replies are needed at the first send, not at start.
+const loadChat = onFirstCall(() => import('./chat'));
+const loadCompact = onFirstCall(() => import('./compact'));
+
+/** Loads the scripted replies ahead of the first send (the demo calls it once the page is idle). */
+export function preloadDemoReplies(): Promise<void> {
+  return loadChat().then(
+    () => {},
+    () => {},
+  );
+}
 
 /** A subscription made once `start` resolves; the handle given back works before that too. */
 function lateSubscription(start: Promise<Unsubscribe>): Unsubscribe {
@@ -379,15 +388,15 @@ export class FakeBridgeClient implements Client, FakeState {
   async ocrAttachmentText(_id: string): Promise<OCRTextResult> {
     return (await loadUploads()).ocrAttachmentText();
   }
-  chat(
+  async chat(
     req: ChatRequest,
     onEvent: (event: ChatEvent) => void,
     signal?: AbortSignal,
   ): Promise<string> {
-    return fakeChat(this, req, onEvent, signal);
+    return (await loadChat()).fakeChat(this, req, onEvent, signal);
   }
   async compactChat(req: ChatCompactRequest): Promise<ChatCompactView> {
-    return compactMessages(req);
+    return (await loadCompact()).compactMessages(req);
   }
   async createBugReport(req: BugReportRequest, signal?: AbortSignal): Promise<BugReportBundle> {
     return logs.createBugReport(this, req, signal);
