@@ -48,7 +48,14 @@ import { ValueStore } from '../../kit';
 import { FlowAddButtonEdge, type FlowRFEdge } from './FlowAddButtonEdge';
 import { FlowMiniMap } from './FlowMiniMap';
 import { CanvasFocusContext, canvasElementOf } from './canvasFocus';
-import { derive, dropEstimates, menuPoint, pointerOf, type Actions } from './localGraph';
+import {
+  derive,
+  dropEstimates,
+  menuPoint,
+  pointerOf,
+  withEstimatedBoxes,
+  type Actions,
+} from './localGraph';
 import { FlowCanvasNode, KindIconDefs, KindIconPrefix, type FlowRFNode } from './FlowCanvasNode';
 
 export interface FlowCanvasProps {
@@ -153,12 +160,12 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
       return;
     }
     estimate.current = true;
-    const fresh = derive(latest.current, [], [], disabledRef.current, actions, true);
-    setLocal(fresh);
+    const nodes = withEstimatedBoxes(localRef.current.nodes);
+    setLocal((cur) => ({ ...cur, nodes }));
     setFirstView(
-      getViewportForBounds(getNodesBounds(fresh.nodes), w, h, MIN_ZOOM, MAX_ZOOM, FIT_PADDING),
+      getViewportForBounds(getNodesBounds(nodes), w, h, MIN_ZOOM, MAX_ZOOM, FIT_PADDING),
     );
-  }, [actions]);
+  }, []);
 
   const onChangeRef = useRef(onChange);
   onChangeRef.current = onChange;

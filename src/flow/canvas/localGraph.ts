@@ -77,6 +77,11 @@ export function estimatedBox(data: FlowNodeData): {
   return { initialWidth: width, initialHeight: height, handles };
 }
 
+/** The nodes, each one not yet measured with its estimated box. */
+export function withEstimatedBoxes(nodes: FlowRFNode[]): FlowRFNode[] {
+  return nodes.map((n) => (n.measured || n.handles ? n : { ...n, ...estimatedBox(n.data) }));
+}
+
 /** A node just measured drops its estimated handles, so the measured ones stay in force. */
 export function dropEstimates(nodes: FlowRFNode[]): FlowRFNode[] {
   return nodes.map((n) => {
