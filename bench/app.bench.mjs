@@ -7,7 +7,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { buildApp, busyMeter } from './lib/app.mjs';
+import { buildApp, busyMeter, cpuMeter } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
 import { median, percentile } from './lib/stats.mjs';
@@ -20,6 +20,8 @@ const WARM_DELTAS = 20;
 const KEYS = 70;
 const WARM_KEYS = 10;
 const BYTES_GOAL = 150_000;
+// `SECTIONS=stream,open` runs only those of bytes, stream, keys, open (all by default).
+const SECTIONS = new Set((process.env.SECTIONS ?? 'bytes,stream,keys,open').split(','));
 
 const fmt = (x, d = 1) => x.toFixed(d);
 const ratio = (a, b) => `${fmt(a / b, 2)}×`;
@@ -36,6 +38,7 @@ async function appPage(browser, url, params) {
 /** Main-thread busy time per delta and busy share while the deltas arrive. */
 async function measureStream(page, start) {
   const busy = await busyMeter(page);
+  const cpu = await cpuMeter(page);
   await start();
   await page.waitForFunction((n) => (window.__benchReply?.count ?? 0) >= n, WARM_DELTAS, {
     polling: 100,
@@ -43,13 +46,19 @@ async function measureStream(page, start) {
   });
   const c0 = await page.evaluate(() => window.__benchReply.count);
   const b0 = await busy();
+  const u0 = await cpu();
   const t0 = Date.now();
   await page.waitForTimeout(((DELTAS - WARM_DELTAS - 15) * 1000) / RATE);
   const c1 = await page.evaluate(() => window.__benchReply.count);
   const b1 = await busy();
+  const u1 = await cpu();
   const wall = Date.now() - t0;
   await page.waitForFunction(() => window.__benchReply?.done, null, { polling: 100 });
-  return { perDelta: (b1 - b0) / (c1 - c0), share: (b1 - b0) / wall };
+  return {
+    perDelta: (b1 - b0) / (c1 - c0),
+    share: (b1 - b0) / wall,
+    cpuPerDelta: (u1 - u0) / (c1 - c0),
+  };
 }
 
 async function streamApp(browser, url, turns) {
@@ -196,75 +205,89 @@ let browser;
 try {
   browser = await launchChromium();
 
-  const bytes = eagerBytes(plain.dir);
-  console.log('Eager JS + CSS of /?demo=1 (gzip -9):');
-  for (const r of bytes.rows.sort((a, b) => b.gz - a.gz))
-    console.log(`  ${String(r.gz).padStart(7)} B  ${path.basename(r.file)}`);
-  console.log(
-    `  ${String(bytes.total).padStart(7)} B  in all; goal ${BYTES_GOAL.toLocaleString('en')} B: ${ratio(bytes.total, BYTES_GOAL)}`,
-  );
-
-  const runs = { empty: [], long: [], transcript: [], bare: [] };
-  for (let i = 0; i < RUNS; i++) {
-    runs.empty.push(await streamApp(browser, app.url, 0));
-    runs.long.push(await streamApp(browser, app.url, TURNS));
-    runs.transcript.push(await streamRef(browser, ref.url, 'transcript'));
-    runs.bare.push(await streamRef(browser, ref.url, 'bare'));
-  }
-  const per = (k) => median(runs[k].map((r) => r.perDelta));
-  const share = (k) => median(runs[k].map((r) => r.share)) * 100;
-  const perRatio = (k) => median(runs[k].map((r, i) => r.perDelta / runs.transcript[i].perDelta));
-  console.log(
-    `\nA streaming reply at ${RATE} deltas/s, main-thread busy time per delta (median of ${RUNS} runs):`,
-  );
-  console.log(
-    `  application, empty chat:     ${fmt(per('empty'), 2)} ms, main thread ${fmt(share('empty'), 0)} % busy; ${fmt(perRatio('empty'), 2)}× the transcript alone`,
-  );
-  console.log(
-    `  application, ${TURNS}-turn chat: ${fmt(per('long'), 2)} ms, main thread ${fmt(share('long'), 0)} % busy; ${fmt(perRatio('long'), 2)}× the transcript alone`,
-  );
-  console.log(
-    `  reference, transcript alone: ${fmt(per('transcript'), 2)} ms, main thread ${fmt(share('transcript'), 0)} % busy`,
-  );
-  console.log(
-    `  reference, bare text node:   ${fmt(per('bare'), 2)} ms, main thread ${fmt(share('bare'), 0)} % busy`,
-  );
-  console.log(`  ${TURNS}-turn chat / empty chat: ${ratio(per('long'), per('empty'))}`);
-
-  const keys = { empty: [], long: [] };
-  for (let i = 0; i < RUNS; i++) {
-    keys.empty.push(await typing(browser, app.url, 0, false));
-    keys.long.push(await typing(browser, app.url, TURNS, true));
-  }
-  const pct = (k, field, p) => median(keys[k].map((r) => percentile(r[field], p)));
-  const dom = (field) => median(keys.long.map((r) => r[field].elements));
-  const mounted = (field) => median(keys.long.map((r) => r[field].turns));
-  const emptyP95 = pct('empty', 'here', 95);
-  console.log(
-    `\nKey to next frame, p50 / p95 (${KEYS - WARM_KEYS} keys a run, median of ${RUNS} runs):`,
-  );
-  console.log(
-    `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms`,
-  );
-  const row = (label, field, domField) =>
+  if (SECTIONS.has('bytes')) {
+    const bytes = eagerBytes(plain.dir);
+    console.log('Eager JS + CSS of /?demo=1 (gzip -9):');
+    for (const r of bytes.rows.sort((a, b) => b.gz - a.gz))
+      console.log(`  ${String(r.gz).padStart(7)} B  ${path.basename(r.file)}`);
     console.log(
-      `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
+      `  ${String(bytes.total).padStart(7)} B  in all; goal ${BYTES_GOAL.toLocaleString('en')} B: ${ratio(bytes.total, BYTES_GOAL)}`,
     );
-  row(`${TURNS}-turn chat:`, 'here', 'dom');
-  row('after scrolling up to its first turn:', 'top', 'topDom');
-  row('and back down to the last:', 'back', 'backDom');
-  console.log(`  first turn reached: ${keys.long.every((r) => r.first) ? 'yes' : 'no'}`);
-
-  const opens = { empty: [], long: [] };
-  for (let i = 0; i < RUNS; i++) {
-    opens.empty.push(await open(browser, app.url, 0));
-    opens.long.push(await open(browser, app.url, TURNS));
   }
-  console.log(`\nOpen the application to a usable composer (median of ${RUNS}):`);
-  console.log(`  empty chat (reference): ${fmt(median(opens.empty), 0)} ms`);
-  console.log(
-    `  ${TURNS}-turn chat:        ${fmt(median(opens.long), 0)} ms; ${ratio(median(opens.long), median(opens.empty))} the empty chat`,
-  );
+
+  if (SECTIONS.has('stream')) {
+    const runs = { empty: [], long: [], transcript: [], bare: [] };
+    for (let i = 0; i < RUNS; i++) {
+      runs.empty.push(await streamApp(browser, app.url, 0));
+      runs.long.push(await streamApp(browser, app.url, TURNS));
+      runs.transcript.push(await streamRef(browser, ref.url, 'transcript'));
+      runs.bare.push(await streamRef(browser, ref.url, 'bare'));
+    }
+    const per = (k) => median(runs[k].map((r) => r.perDelta));
+    const share = (k) => median(runs[k].map((r) => r.share)) * 100;
+    const perRatio = (k) => median(runs[k].map((r, i) => r.perDelta / runs.transcript[i].perDelta));
+    console.log(
+      `\nA streaming reply at ${RATE} deltas/s, main-thread busy time per delta (median of ${RUNS} runs):`,
+    );
+    console.log(
+      `  application, empty chat:     ${fmt(per('empty'), 2)} ms, main thread ${fmt(share('empty'), 0)} % busy; ${fmt(perRatio('empty'), 2)}× the transcript alone`,
+    );
+    console.log(
+      `  application, ${TURNS}-turn chat: ${fmt(per('long'), 2)} ms, main thread ${fmt(share('long'), 0)} % busy; ${fmt(perRatio('long'), 2)}× the transcript alone`,
+    );
+    console.log(
+      `  reference, transcript alone: ${fmt(per('transcript'), 2)} ms, main thread ${fmt(share('transcript'), 0)} % busy`,
+    );
+    console.log(
+      `  reference, bare text node:   ${fmt(per('bare'), 2)} ms, main thread ${fmt(share('bare'), 0)} % busy`,
+    );
+    console.log(`  ${TURNS}-turn chat / empty chat: ${ratio(per('long'), per('empty'))}`);
+    const cpu = (k) => median(runs[k].map((r) => r.cpuPerDelta));
+    const cpuRatio = (k) =>
+      median(runs[k].map((r, i) => r.cpuPerDelta / runs.transcript[i].cpuPerDelta));
+    console.log(
+      `  main-thread CPU time per delta: empty ${fmt(cpu('empty'), 2)} ms (${fmt(cpuRatio('empty'), 2)}×), ${TURNS}-turn ${fmt(cpu('long'), 2)} ms (${fmt(cpuRatio('long'), 2)}×), transcript alone ${fmt(cpu('transcript'), 2)} ms, bare ${fmt(cpu('bare'), 2)} ms`,
+    );
+  }
+
+  if (SECTIONS.has('keys')) {
+    const keys = { empty: [], long: [] };
+    for (let i = 0; i < RUNS; i++) {
+      keys.empty.push(await typing(browser, app.url, 0, false));
+      keys.long.push(await typing(browser, app.url, TURNS, true));
+    }
+    const pct = (k, field, p) => median(keys[k].map((r) => percentile(r[field], p)));
+    const dom = (field) => median(keys.long.map((r) => r[field].elements));
+    const mounted = (field) => median(keys.long.map((r) => r[field].turns));
+    const emptyP95 = pct('empty', 'here', 95);
+    console.log(
+      `\nKey to next frame, p50 / p95 (${KEYS - WARM_KEYS} keys a run, median of ${RUNS} runs):`,
+    );
+    console.log(
+      `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms`,
+    );
+    const row = (label, field, domField) =>
+      console.log(
+        `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
+      );
+    row(`${TURNS}-turn chat:`, 'here', 'dom');
+    row('after scrolling up to its first turn:', 'top', 'topDom');
+    row('and back down to the last:', 'back', 'backDom');
+    console.log(`  first turn reached: ${keys.long.every((r) => r.first) ? 'yes' : 'no'}`);
+  }
+
+  if (SECTIONS.has('open')) {
+    const opens = { empty: [], long: [] };
+    for (let i = 0; i < RUNS; i++) {
+      opens.empty.push(await open(browser, app.url, 0));
+      opens.long.push(await open(browser, app.url, TURNS));
+    }
+    console.log(`\nOpen the application to a usable composer (median of ${RUNS}):`);
+    console.log(`  empty chat (reference): ${fmt(median(opens.empty), 0)} ms`);
+    console.log(
+      `  ${TURNS}-turn chat:        ${fmt(median(opens.long), 0)} ms; ${ratio(median(opens.long), median(opens.empty))} the empty chat`,
+    );
+  }
 } finally {
   await browser?.close();
   await app.close();

@@ -21,7 +21,7 @@ function swapDemoClient() {
   };
 }
 
-export async function buildApp({ benchClient = true } = {}) {
+export async function buildApp({ benchClient = true, minify = true } = {}) {
   const outDir = mkdtempSync(path.join(tmpdir(), 'tovi-bench-app-'));
   try {
     const { build } = await import('vite');
@@ -30,7 +30,7 @@ export async function buildApp({ benchClient = true } = {}) {
       configFile: path.join(ROOT, 'vite.config.ts'),
       logLevel: 'silent',
       plugins: benchClient ? [swapDemoClient()] : [],
-      build: { outDir, emptyOutDir: true },
+      build: { outDir, emptyOutDir: true, ...(minify ? {} : { minify: false }) },
     });
     const server = await serveDir(outDir);
     return {
@@ -61,5 +61,15 @@ export async function busyMeter(page) {
           .join(' '),
       );
     return get('TaskDuration');
+  };
+}
+
+/** Main-thread CPU time of the page so far (ms): less disturbed by other work on the machine. */
+export async function cpuMeter(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  return async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'ThreadTime').value * 1000;
   };
 }
