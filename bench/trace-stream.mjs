@@ -111,6 +111,8 @@ async function traceRun(browser, url, start, label) {
   const page = await browser.newPage({ viewport: VIEWPORT });
   await page.goto(url);
   await page.waitForTimeout(1000);
+  // `HIDE=css selectors` takes those parts out of the page first, to see what they cost.
+  if (process.env.HIDE) await page.addStyleTag({ content: `${process.env.HIDE} { display: none !important; }` });
   const cdp = await page.context().newCDPSession(page);
   const events = [];
   cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
@@ -222,6 +224,7 @@ let browser;
 try {
   browser = await launchChromium();
   const startApp = async (page) => {
+    if (process.env.FREEZE) await page.evaluate(() => setTimeout(() => (window.__freeze = true), 300));
     const input = page.getByRole('textbox', { name: 'Message the assistant' });
     await input.click();
     await page.keyboard.type('go');
@@ -237,6 +240,12 @@ try {
       (page) => page.evaluate(([d, r]) => window.__start(d, r), [DELTAS, RATE]),
     ],
   ];
+  // `PAGES=empty,transcript` traces only those (labels as printed).
+  if (process.env.PAGES) {
+    const want = process.env.PAGES.split(',');
+    for (let j = pages.length - 1; j >= 0; j--)
+      if (!want.includes(pages[j][0].replace(/ /g, ''))) pages.splice(j, 1);
+  }
   const runs = pages.map(() => []);
   for (let i = 0; i < Number(process.env.RUNS ?? 1); i++)
     for (const [j, [label, url, start]] of pages.entries())

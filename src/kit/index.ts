@@ -65,3 +65,4 @@ export {
 } from './useStoreSelector';
 export { isWebUrl, openExternal, REFUSED_URL_MESSAGE } from './externalUrl';
 export { prefixFold } from './prefixFold';
+export { throttledStore } from './throttledStore';
