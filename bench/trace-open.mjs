@@ -1,9 +1,11 @@
 #!/usr/bin/env node
-// Where opening a long chat goes: a CPU profile (unminified build) from navigation to a usable
-// composer, `TURNS` turns against an empty chat, functions by self and total time.
+// Where opening a long chat goes, from navigation to a usable composer, `TURNS` turns against
+// an empty chat: a CPU profile of an unminified build by function (self and total time), or
+// with `TRACE=1` a Chromium trace of the minified build by kind of work.
 import path from 'node:path';
 import { buildApp } from './lib/app.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
+import { CATEGORIES, selfTimes } from './lib/trace.mjs';
 
 const TURNS = Number(process.env.TURNS ?? 2000);
 const TOP = Number(process.env.TOP ?? 40);
@@ -23,6 +25,21 @@ async function profileOpen(browser, url) {
       check();
     });
   });
+  if (process.env.TRACE) {
+    const events = [];
+    cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+    const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+    await cdp.send('Tracing.start', {
+      traceConfig: { includedCategories: CATEGORIES, recordMode: 'recordAsMuchAsPossible' },
+      transferMode: 'ReportEvents',
+    });
+    await page.goto(url);
+    const ms = await page.evaluate(() => window.__ready);
+    await cdp.send('Tracing.end');
+    await done;
+    await page.close();
+    return { ms, events };
+  }
   await cdp.send('Profiler.start');
   await page.goto(url);
   const ms = await page.evaluate(() => window.__ready);
@@ -37,7 +54,10 @@ function summarise(profile) {
   for (const x of profile.nodes) for (const c of x.children ?? []) parent.set(c, x.id);
   const dt = new Map();
   for (let i = 0; i < profile.samples.length; i++)
-    dt.set(profile.samples[i], (dt.get(profile.samples[i]) ?? 0) + (profile.timeDeltas[i + 1] ?? 0));
+    dt.set(
+      profile.samples[i],
+      (dt.get(profile.samples[i]) ?? 0) + (profile.timeDeltas[i + 1] ?? 0),
+    );
   const key = (x) =>
     `${x.callFrame.functionName || '(anon)'} ${path.basename(x.callFrame.url)}:${x.callFrame.lineNumber + 1}`;
   const self = new Map();
@@ -56,17 +76,33 @@ function summarise(profile) {
   return { self, total };
 }
 
-const app = await buildApp({ minify: false });
+const app = await buildApp({ minify: !!process.env.TRACE });
 let browser;
 try {
   browser = await launchChromium();
   for (const turns of [0, TURNS]) {
     const runs = [];
-    for (let i = 0; i < 3; i++) runs.push(await profileOpen(browser, `${app.url}?demo=1&turns=${turns}`));
+    for (let i = 0; i < 3; i++)
+      runs.push(await profileOpen(browser, `${app.url}?demo=1&turns=${turns}`));
     runs.sort((a, b) => a.ms - b.ms);
+    const top = (m) => [...m].sort((a, b) => b[1] - a[1]).slice(0, TOP);
+    if (process.env.TRACE) {
+      const { self, names, xs } = selfTimes(runs[1].events);
+      if (process.env.LAYOUTS)
+        for (const e of xs.filter((x) => x.name === 'Layout'))
+          console.log(
+            `  layout ${(e.dur / 1000).toFixed(1)} ms, ${e.args?.beginData?.dirtyObjects}/${e.args?.beginData?.totalObjects} dirty, ${e.args?.beginData?.stackTrace?.[0]?.functionName ?? 'frame'}`,
+          );
+      console.log(
+        `\n== ${turns} turns: ready at ${runs[1].ms.toFixed(0)} ms (median of 3); self ms`,
+      );
+      for (const [k, t] of top(self)) console.log(`  ${t.toFixed(1).padStart(7)}  ${k}`);
+      console.log('-- by event name');
+      for (const [k, t] of top(names)) console.log(`  ${t.toFixed(1).padStart(7)}  ${k}`);
+      continue;
+    }
     const { ms, profile } = runs[1];
     const { self, total } = summarise(profile);
-    const top = (m) => [...m].sort((a, b) => b[1] - a[1]).slice(0, TOP);
     console.log(`\n== ${turns} turns: ready at ${ms.toFixed(0)} ms (median of 3); self ms`);
     for (const [k, t] of top(self)) console.log(`  ${(t / 1000).toFixed(1).padStart(7)}  ${k}`);
     console.log('-- total ms');

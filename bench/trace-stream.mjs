@@ -6,81 +6,14 @@ import path from 'node:path';
 import { buildApp } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
+import { CATEGORIES, selfTimes } from './lib/trace.mjs';
 
 const TURNS = Number(process.env.TURNS ?? 2000);
 const DELTAS = 180;
 const RATE = 50;
-const CATEGORIES = [
-  'devtools.timeline',
-  'disabled-by-default-devtools.timeline',
-  'blink',
-  'cc',
-  'v8.execute',
-  'toplevel',
-  ...(process.env.INVALIDATIONS
-    ? ['disabled-by-default-devtools.timeline.invalidationTracking']
-    : []),
-];
-
-const KIND = {
-  FunctionCall: 'script',
-  EvaluateScript: 'script',
-  TimerFire: 'script',
-  FireAnimationFrame: 'script',
-  'v8.callFunction': 'script',
-  EventDispatch: 'script',
-  RunMicrotasks: 'script',
-  V8Execute: 'script',
-  ResizeObserverLoopController: 'resize observers',
-  UpdateLayoutTree: 'style',
-  RecalcStyle: 'style',
-  ParseAuthorStyleSheet: 'style',
-  Layout: 'layout',
-  PrePaint: 'pre-paint',
-  Paint: 'paint',
-  PaintImage: 'paint',
-  Layerize: 'layerize',
-  UpdateLayer: 'layerize',
-  Commit: 'commit',
-  HitTest: 'hit test',
-  IntersectionObserverController: 'intersection',
-  'ScrollableArea::UpdateAfterLayout': 'scroll',
-  MajorGC: 'gc',
-  MinorGC: 'gc',
-  'V8.GC_SCAVENGER': 'gc',
-  'BlinkGC.AtomicPhase': 'gc',
-};
-
 let invalidations = null;
 function summarise(events) {
-  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const pid = main.pid;
-  const tid = main.tid;
-  const xs = events
-    .filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && e.dur != null)
-    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
-  const self = new Map();
-  const names = new Map();
-  const stack = [];
-  // Self time: each event's duration minus its direct children's.
-  for (const e of xs) {
-    while (stack.length && stack.at(-1).end <= e.ts) stack.pop();
-    const parent = stack.at(-1);
-    const kind = KIND[e.name];
-    const rec = { e, end: e.ts + e.dur, kind: kind ?? parent?.kind ?? 'other' };
-    // Thread time where Chromium gives it: less disturbed by other work on a shared machine.
-    e._t = e.tdur ?? e.dur;
-    if (parent) parent.child += e._t;
-    rec.child = 0;
-    stack.push(rec);
-    e._rec = rec;
-  }
-  for (const e of xs) {
-    const r = e._rec;
-    const t = (e._t - r.child) / 1000;
-    self.set(r.kind, (self.get(r.kind) ?? 0) + t);
-    names.set(e.name, (names.get(e.name) ?? 0) + t);
-  }
+  const { self, names, xs } = selfTimes(events);
   if (process.env.INVALIDATIONS) {
     const m = new Map();
     for (const e of events) {
@@ -112,7 +45,8 @@ async function traceRun(browser, url, start, label) {
   await page.goto(url);
   await page.waitForTimeout(1000);
   // `HIDE=css selectors` takes those parts out of the page first, to see what they cost.
-  if (process.env.HIDE) await page.addStyleTag({ content: `${process.env.HIDE} { display: none !important; }` });
+  if (process.env.HIDE)
+    await page.addStyleTag({ content: `${process.env.HIDE} { display: none !important; }` });
   const cdp = await page.context().newCDPSession(page);
   const events = [];
   cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
@@ -224,7 +158,8 @@ let browser;
 try {
   browser = await launchChromium();
   const startApp = async (page) => {
-    if (process.env.FREEZE) await page.evaluate(() => setTimeout(() => (window.__freeze = true), 300));
+    if (process.env.FREEZE)
+      await page.evaluate(() => setTimeout(() => (window.__freeze = true), 300));
     const input = page.getByRole('textbox', { name: 'Message the assistant' });
     await input.click();
     await page.keyboard.type('go');
