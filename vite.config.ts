@@ -40,6 +40,14 @@ export default defineConfig({
     emptyOutDir: true,
     sourcemap: false,
     chunkSizeWarningLimit: 1500,
+    rolldownOptions: {
+      output: {
+        // Everything the entry loads before it runs goes in one file: shared between the
+        // entry and lazy views, the kit, the icons and React would otherwise each be a
+        // small chunk of their own, with its own request and its own import/export glue.
+        codeSplitting: { groups: [{ name: 'index', tags: ['$initial'] }] },
+      },
+    },
   },
   // The shell's development build loads its windows from this address.
   server: { host: '127.0.0.1', port: 5174, strictPort: true },

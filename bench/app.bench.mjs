@@ -20,7 +20,7 @@ const WARM_DELTAS = 20;
 const KEYS = 70;
 const WARM_KEYS = 10;
 const BYTES_GOAL = 150_000;
-// `SECTIONS=stream,open` runs only those of bytes, stream, keys, open (all by default).
+// SECTIONS=keys,open runs only those sections (bytes, stream, keys, open); all by default.
 const SECTIONS = new Set((process.env.SECTIONS ?? 'bytes,stream,keys,open').split(','));
 
 const fmt = (x, d = 1) => x.toFixed(d);
@@ -117,6 +117,18 @@ const domSize = (page) =>
     turns: document.querySelectorAll('.transcript__item').length,
   }));
 
+/** The same keys into a page that is one plain text field: the browser's own floor. */
+async function typingBare(browser, url) {
+  const page = await browser.newPage({ viewport: VIEWPORT });
+  await page.goto(url);
+  const input = page.getByRole('textbox', { name: 'Message the assistant' });
+  await input.waitFor();
+  await page.waitForTimeout(400);
+  const out = { here: await typeKeys(page, input) };
+  await page.close();
+  return out;
+}
+
 async function typing(browser, url, turns, readBack) {
   const { page, input } = await appPage(browser, url, { turns });
   const out = { here: await typeKeys(page, input), dom: await domSize(page) };
@@ -201,6 +213,7 @@ function eagerBytes(dir) {
 const app = await buildApp();
 const plain = await buildApp({ benchClient: false });
 const ref = await buildHarness(path.join(import.meta.dirname, 'harness/streamref'));
+const keyRef = await buildHarness(path.join(import.meta.dirname, 'harness/keyref'));
 let browser;
 try {
   browser = await launchChromium();
@@ -251,8 +264,9 @@ try {
   }
 
   if (SECTIONS.has('keys')) {
-    const keys = { empty: [], long: [] };
+    const keys = { bare: [], empty: [], long: [] };
     for (let i = 0; i < RUNS; i++) {
+      keys.bare.push(await typingBare(browser, keyRef.url));
       keys.empty.push(await typing(browser, app.url, 0, false));
       keys.long.push(await typing(browser, app.url, TURNS, true));
     }
@@ -260,15 +274,21 @@ try {
     const dom = (field) => median(keys.long.map((r) => r[field].elements));
     const mounted = (field) => median(keys.long.map((r) => r[field].turns));
     const emptyP95 = pct('empty', 'here', 95);
+    const bareP95 = pct('bare', 'here', 95);
     console.log(
       `\nKey to next frame, p50 / p95 (${KEYS - WARM_KEYS} keys a run, median of ${RUNS} runs):`,
     );
+    // The wait for the next frame is part of every figure, so even the bare field's p95 sits
+    // near a whole 60 Hz frame; what the application adds is read against that floor.
     console.log(
-      `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms`,
+      `  bare text field (the floor):       ${fmt(pct('bare', 'here', 50))} / ${fmt(bareP95)} ms; p95 ${ratio(bareP95, 16.7)} a 60 Hz frame`,
+    );
+    console.log(
+      `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms; p95 ${ratio(emptyP95, bareP95)} the bare field`,
     );
     const row = (label, field, domField) =>
       console.log(
-        `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
+        `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), bareP95)} the bare field, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
       );
     row(`${TURNS}-turn chat:`, 'here', 'dom');
     row('after scrolling up to its first turn:', 'top', 'topDom');
@@ -293,4 +313,5 @@ try {
   await app.close();
   await plain.close();
   await ref.close();
+  await keyRef.close();
 }

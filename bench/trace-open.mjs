@@ -76,7 +76,7 @@ function summarise(profile) {
   return { self, total };
 }
 
-const app = await buildApp({ minify: !!process.env.TRACE });
+const app = await buildApp(process.env.TRACE ? {} : { minify: false });
 let browser;
 try {
   browser = await launchChromium();

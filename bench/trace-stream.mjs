@@ -152,7 +152,7 @@ function printProfile({ label, n, profile }) {
     console.log(`  ${(t / 1000 / n).toFixed(3)}  ${k}`);
 }
 
-const app = await buildApp({ minify: !process.env.PROFILE });
+const app = await buildApp(process.env.PROFILE ? { minify: false } : {});
 const ref = await buildHarness(path.join(import.meta.dirname, 'harness/streamref'));
 let browser;
 try {

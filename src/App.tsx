@@ -1,4 +1,4 @@
-import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   autoSkillEnabled,
   type ChatTree,
@@ -33,7 +33,6 @@ import { TopBar } from './frame/TopBar';
 import { useStartup } from './frame/useStartup';
 import { VIEW_LABELS, VIEWS, viewAvailable, type View } from './frame/views';
 import {
-  CommandMenu,
   ErrorBoundary,
   OverlayProvider,
   THEME_STORAGE_KEY,
@@ -47,39 +46,37 @@ import {
 import { initDebugLogger } from './diagnostics';
 import { raiseFlowNotification } from './flow/notifications';
 import type { SettingsSection } from './settings';
-import { UpdateBanner } from './UpdateBanner';
-import { useUpdater } from './useUpdater';
+import { lazyPart, whenIdle } from './kit/lazyPart';
+import { updaterPresent } from './updaterMode';
+import type { UseUpdaterResult } from './useUpdater';
 
 // Views other than the chat load on first use, so the first paint carries only the chat.
-const SettingsView = lazy(() =>
-  import('./settings/SettingsView').then((m) => ({ default: m.SettingsView })),
-);
-const FlowPage = lazy(() => import('./flow/FlowPage').then((m) => ({ default: m.FlowPage })));
+const SettingsView = lazyPart(() => import('./settings/SettingsView').then((m) => m.SettingsView));
+const FlowPage = lazyPart(() => import('./flow/FlowPage').then((m) => m.FlowPage));
 // Views of knowledge, projects, dashboards, coding runs and the developer tools load on first use.
-const MindView = lazy(() => import('./knowledge/MindView').then((m) => ({ default: m.MindView })));
-const ProjectsView = lazy(() =>
-  import('./knowledge/ProjectsView').then((m) => ({ default: m.ProjectsView })),
+const MindView = lazyPart(() => import('./knowledge/MindView').then((m) => m.MindView));
+const ProjectsView = lazyPart(() => import('./knowledge/ProjectsView').then((m) => m.ProjectsView));
+const DashboardsView = lazyPart(() =>
+  import('./knowledge/DashboardsView').then((m) => m.DashboardsView),
 );
-const DashboardsView = lazy(() =>
-  import('./knowledge/DashboardsView').then((m) => ({ default: m.DashboardsView })),
+const CodingRunView = lazyPart(() => import('./coding/CodingRunView').then((m) => m.CodingRunView));
+const RunLogDrawer = lazyPart(() => import('./coding/RunLogDrawer').then((m) => m.RunLogDrawer));
+const DeveloperView = lazyPart(() =>
+  import('./diagnostics/DeveloperView').then((m) => m.DeveloperView),
 );
-const CodingRunView = lazy(() =>
-  import('./coding/CodingRunView').then((m) => ({ default: m.CodingRunView })),
+const DebugConsole = lazyPart(() =>
+  import('./diagnostics/DebugConsole').then((m) => m.DebugConsole),
 );
-const RunLogDrawer = lazy(() =>
-  import('./coding/RunLogDrawer').then((m) => ({ default: m.RunLogDrawer })),
-);
-const DeveloperView = lazy(() =>
-  import('./diagnostics/DeveloperView').then((m) => ({ default: m.DeveloperView })),
-);
-const DebugConsole = lazy(() =>
-  import('./diagnostics/DebugConsole').then((m) => ({ default: m.DebugConsole })),
-);
-const SkillsView = lazy(() => import('./catalogs').then((m) => ({ default: m.SkillsView })));
-const AgentsView = lazy(() => import('./catalogs').then((m) => ({ default: m.AgentsView })));
-const ConnectorsView = lazy(() =>
-  import('./connectors').then((m) => ({ default: m.ConnectorsView })),
-);
+const SkillsView = lazyPart(() => import('./catalogs').then((m) => m.SkillsView));
+const AgentsView = lazyPart(() => import('./catalogs').then((m) => m.AgentsView));
+const ConnectorsView = lazyPart(() => import('./connectors').then((m) => m.ConnectorsView));
+// The updater and its banner load only where an update transport exists, beside the client.
+const UpdaterHost = lazyPart(() => import('./UpdaterHost').then((m) => m.default));
+const hasUpdater = updaterPresent();
+if (hasUpdater) UpdaterHost.preload();
+// The command palette opens on a key press: it loads once the page is idle.
+const CommandMenu = lazyPart(() => import('./kit/CommandMenu').then((m) => m.CommandMenu));
+whenIdle(CommandMenu.preload);
 
 export interface AppProps {
   /** The page's one client, made by the web entry. */
@@ -458,7 +455,7 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
     ],
   );
 
-  const updater = useUpdater();
+  const [updater, setUpdater] = useState<UseUpdaterResult | null>(null);
 
   // --- command palette
   const commands = useMemo<CommandItem[]>(() => {
@@ -610,7 +607,15 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           The local bridge has shut down. Restart tovi to continue.
         </div>
       )}
-      <UpdateBanner updater={updater} />
+      {hasUpdater ? (
+        <ErrorBoundary label="Updates">
+          <Suspense fallback={<div className="update-banner-slot" aria-live="polite" />}>
+            <UpdaterHost onChange={setUpdater} />
+          </Suspense>
+        </ErrorBoundary>
+      ) : (
+        <div className="update-banner-slot" aria-live="polite" />
+      )}
       <div className="app__body">
         <ErrorBoundary label="Side navigation">
           <SideNav
@@ -644,7 +649,13 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
           />
         </Suspense>
       )}
-      <CommandMenu open={commandsOpen} onClose={closeCommands} commands={commands} />
+      {commandsOpen && (
+        <ErrorBoundary label="Command palette">
+          <Suspense fallback={null}>
+            <CommandMenu open onClose={closeCommands} commands={commands} />
+          </Suspense>
+        </ErrorBoundary>
+      )}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { Icon } from './kit';
 import type { UseUpdaterResult } from './useUpdater';
+import './updateBanner.css';
 
 /**
  * The frame's update notice under the top bar: a new version, its download, the

@@ -1,6 +1,7 @@
 import type { Client, EngineState } from './api';
 import { buildDemoOverrides } from './demoShowcase';
-import { FakeBridgeClient, unconfiguredSapReadiness } from './fakeBridge';
+import { FakeBridgeClient, preloadDemoReplies, unconfiguredSapReadiness } from './fakeBridge';
+import { whenIdle } from './kit/lazyPart';
 import type { FakeBridgeOptions } from './fakeBridge';
 
 // Not "cold": the demo bridge sends no state frames of its own, so a cold engine would
@@ -39,6 +40,7 @@ export function createDemoClient(params: URLSearchParams): Client {
   if (sapEmpty) options.readiness = unconfiguredSapReadiness();
 
   const client = new FakeBridgeClient(options);
+  whenIdle(() => void preloadDemoReplies());
   // The discovered landscape stays, so the picker still offers systems to import.
   if (sapEmpty)
     client.savedSettings = { ...client.savedSettings, sap: { systems: [], activeId: '' } };

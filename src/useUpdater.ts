@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { hasNativeBridge, invokeNative, listenNative } from './native';
 import { updaterLog } from './updaterLog';
+import { isDemoUpdate } from './updaterMode';
 
 export { hasNativeBridge } from './native';
+export { isDemoUpdate } from './updaterMode';
 
 export interface UpdateInfo {
   version: string;
@@ -61,12 +63,6 @@ export const AUTO_RETRY_MAX_MS = 5 * 60 * 1000;
 export function nextAutoCheckDelay(failures: number): number {
   if (failures <= 0) return AUTO_CHECK_INTERVAL_MS;
   return Math.min(AUTO_RETRY_FIRST_MS * 2 ** (failures - 1), AUTO_RETRY_MAX_MS);
-}
-
-/** Both page parameters `demo` and `update` choose the network-free demo transport. */
-export function isDemoUpdate(search: string = globalThis.location?.search ?? ''): boolean {
-  const p = new URLSearchParams(search);
-  return p.has('demo') && p.has('update');
 }
 
 const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));

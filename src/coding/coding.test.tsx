@@ -31,7 +31,10 @@ describe('coding-run list refresh', () => {
             onClose={() => {}}
           />,
         );
-      await act(async () => {});
+      // The first answer is a promise like any other: wait for it, not for one tick.
+      await act(async () => {
+        await list.mock.results[0]?.value;
+      });
       expect(list).toHaveBeenCalledTimes(1);
       list.mockRejectedValueOnce(new Error('coding run list: 502'));
       await act(async () => vi.advanceTimersByTime(ms - 1));

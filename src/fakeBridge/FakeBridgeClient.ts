@@ -106,35 +106,64 @@ import { seedChatTree } from '../chatTree';
 import { baselinePersonas, baselineSettings, baselineSystems, baselineWorkspace } from './baseline';
 import * as bridge from './bridge';
 import * as catalog from './catalog';
-import { fakeChat } from './chat';
-import * as coding from './codingRuns';
-import { compactMessages } from './compact';
 import * as connectors from './connectors';
-import * as dash from './dashboards';
-import * as docLib from './docLib';
 import * as flows from './flows';
-import * as kb from './knowledge';
 import * as models from './localModels';
 import * as logs from './logs';
-import * as mind from './mind';
 import * as notes from './notes';
 import type { FakeBridgeOptions } from './options';
 import * as projects from './projects';
 import type { FakeState } from './state';
-import * as uploads from './uploads';
 import { clone, PAGE_LOADED_AT } from './util';
 
-// Rarely used surfaces (the project brief, the analyses, smart-card lookups): their demo
-// logic loads on the first call; every answer stays a promise.
-let briefsLoad: Promise<typeof import('./briefs')> | undefined;
-function loadBriefs(): Promise<typeof import('./briefs')> {
-  briefsLoad ??= import('./briefs');
-  return briefsLoad;
+/** Loads a module once, on first use; a failed load is tried again on the next call. */
+function onFirstCall<M>(load: () => Promise<M>): () => Promise<M> {
+  let pending: Promise<M> | undefined;
+  return () =>
+    (pending ??= load().catch((err: unknown) => {
+      pending = undefined;
+      throw err;
+    }));
 }
-let analysesLoad: Promise<typeof import('./analyses')> | undefined;
-function loadAnalyses(): Promise<typeof import('./analyses')> {
-  analysesLoad ??= import('./analyses');
-  return analysesLoad;
+
+// Surfaces the chat view never calls at start (the project brief, the analyses, coding runs,
+// dashboards, knowledge, memory, the document library, uploads, the scripted replies): their demo
+// logic loads on the first call; every answer stays a promise.
+const loadBriefs = onFirstCall(() => import('./briefs'));
+const loadAnalyses = onFirstCall(() => import('./analyses'));
+const loadCoding = onFirstCall(() => import('./codingRuns'));
+const loadDashboards = onFirstCall(() => import('./dashboards'));
+const loadKnowledge = onFirstCall(() => import('./knowledge'));
+const loadMind = onFirstCall(() => import('./mind'));
+const loadDocLib = onFirstCall(() => import('./docLib'));
+const loadUploads = onFirstCall(() => import('./uploads'));
+// The scripted replies are needed at the first send, not at start.
+const loadChat = onFirstCall(() => import('./chat'));
+const loadCompact = onFirstCall(() => import('./compact'));
+
+/** Loads the scripted replies ahead of the first send (the demo calls it once the page is idle). */
+export function preloadDemoReplies(): Promise<void> {
+  return loadChat().then(
+    () => {},
+    () => {},
+  );
+}
+
+/** A subscription made once `start` resolves; the handle given back works before that too. */
+function lateSubscription(start: Promise<Unsubscribe>): Unsubscribe {
+  let stopped = false;
+  let stop: Unsubscribe | undefined;
+  start.then(
+    (unsubscribe) => {
+      if (stopped) unsubscribe();
+      else stop = unsubscribe;
+    },
+    () => {},
+  );
+  return () => {
+    stopped = true;
+    stop?.();
+  };
 }
 
 /** Copies a nested option group but keeps its error object itself: clones lose the error class. */
@@ -189,7 +218,9 @@ export class FakeBridgeClient implements Client, FakeState {
 
   chatProject = new Map<string, string>();
   briefs = new Map<string, BriefSession>();
-  codingRuns: CodingRunSummary[] = coding.seedCodingRuns();
+  // Seeded with the surface's logic, on its first call.
+  codingRuns: CodingRunSummary[] = [];
+  private codingSeeded = false;
 
   lastKBSyncScope = '';
   lastMindSummarizeSession: string | null = null;
@@ -202,8 +233,9 @@ export class FakeBridgeClient implements Client, FakeState {
 
   notes: NoteSummary[];
 
-  dashboards: Dashboard[];
-  dashboardHtml: Map<string, string>;
+  dashboards: Dashboard[] = [];
+  dashboardHtml = new Map<string, string>();
+  private dashboardsSeeded = false;
   flows: FlowWireDef[] = flows.seedFlows();
   flowRuns = new Map<string, FlowRunSummary[]>();
 
@@ -218,9 +250,25 @@ export class FakeBridgeClient implements Client, FakeState {
     this.installedModels = new Set(this.opts.modelsInstalled ?? []);
     this.ocrEnabled = this.savedSettings.ocr?.enabled === true;
     this.notes = notes.initialNotes(this.opts.notes?.summaries);
-    const seeded = dash.seedDashboards();
-    this.dashboards = seeded.rows;
-    this.dashboardHtml = seeded.html;
+  }
+
+  private async coding() {
+    const m = await loadCoding();
+    if (!this.codingSeeded) {
+      this.codingSeeded = true;
+      this.codingRuns = m.seedCodingRuns();
+    }
+    return m;
+  }
+  private async dash() {
+    const m = await loadDashboards();
+    if (!this.dashboardsSeeded) {
+      this.dashboardsSeeded = true;
+      const seeded = m.seedDashboards();
+      this.dashboards = seeded.rows;
+      this.dashboardHtml = seeded.html;
+    }
+    return m;
   }
 
   // ---- control operations of the owning host
@@ -334,21 +382,21 @@ export class FakeBridgeClient implements Client, FakeState {
   async agentFitGap(req: FitGapInput): Promise<FitGapAnalyzeResult> {
     return (await loadAnalyses()).agentFitGap(req);
   }
-  uploadFile(file: File): Promise<Attachment> {
-    return uploads.uploadFile(this, file);
+  async uploadFile(file: File): Promise<Attachment> {
+    return (await loadUploads()).uploadFile(this, file);
   }
   async ocrAttachmentText(_id: string): Promise<OCRTextResult> {
-    return uploads.ocrAttachmentText();
+    return (await loadUploads()).ocrAttachmentText();
   }
-  chat(
+  async chat(
     req: ChatRequest,
     onEvent: (event: ChatEvent) => void,
     signal?: AbortSignal,
   ): Promise<string> {
-    return fakeChat(this, req, onEvent, signal);
+    return (await loadChat()).fakeChat(this, req, onEvent, signal);
   }
   async compactChat(req: ChatCompactRequest): Promise<ChatCompactView> {
-    return compactMessages(req);
+    return (await loadCompact()).compactMessages(req);
   }
   async createBugReport(req: BugReportRequest, signal?: AbortSignal): Promise<BugReportBundle> {
     return logs.createBugReport(this, req, signal);
@@ -357,41 +405,41 @@ export class FakeBridgeClient implements Client, FakeState {
   // ---- KBClient
 
   async kbState(scope: string): Promise<KBState> {
-    return kb.kbState(this, scope);
+    return (await loadKnowledge()).kbState(this, scope);
   }
   async kbSync(req: KBSyncRequest): Promise<KBState> {
-    return kb.kbSync(this, req);
+    return (await loadKnowledge()).kbSync(this, req);
   }
   async kbQuery(req: KBQueryRequest): Promise<KBQueryResponse> {
-    return kb.kbQuery(this, req);
+    return (await loadKnowledge()).kbQuery(this, req);
   }
   async kbDocs(_scope: string): Promise<KBDocSummary[]> {
-    return kb.kbDocs(this);
+    return (await loadKnowledge()).kbDocs(this);
   }
   async kbDoc(scope: string, name: string): Promise<KBDoc> {
-    return kb.kbDoc(this, scope, name);
+    return (await loadKnowledge()).kbDoc(this, scope, name);
   }
   async kbAgents(scope: string): Promise<KBAgents> {
-    return kb.kbAgents(scope);
+    return (await loadKnowledge()).kbAgents(scope);
   }
 
   // ---- DocLibClient
 
   async doclibList(): Promise<DocLibDocument[]> {
-    return docLib.demoLibrary(this.loadedAt);
+    return (await loadDocLib()).demoLibrary(this.loadedAt);
   }
   async doclibUpload(file: File): Promise<DocLibDocument> {
-    return docLib.doclibUpload(file);
+    return (await loadDocLib()).doclibUpload(file);
   }
   async doclibGet(id: string, _preview?: boolean): Promise<DocLibDocument> {
-    return docLib.doclibGet(this.loadedAt, id);
+    return (await loadDocLib()).doclibGet(this.loadedAt, id);
   }
   async doclibDelete(_id: string): Promise<void> {}
   async doclibSearch(query: string, _limit?: number): Promise<DocLibSearchHit[]> {
-    return docLib.doclibSearch(query);
+    return (await loadDocLib()).doclibSearch(query);
   }
   async doclibStatus(): Promise<DocLibStatus> {
-    return docLib.doclibStatus();
+    return (await loadDocLib()).doclibStatus();
   }
 
   // ---- NotesClient
@@ -436,37 +484,37 @@ export class FakeBridgeClient implements Client, FakeState {
   // ---- MindClient
 
   async mindGraph(_req: MindGraphRequest): Promise<MindGraph> {
-    return mind.mindGraph(this);
+    return (await loadMind()).mindGraph(this);
   }
   async summarizeMind(session: string): Promise<MindSummaryResult> {
-    return mind.summarizeMind(this, session);
+    return (await loadMind()).summarizeMind(this, session);
   }
   async mindSessions(_limit?: number): Promise<MindSession[]> {
-    return mind.mindSessions(this);
+    return (await loadMind()).mindSessions(this);
   }
   async mindSessionDetail(sessionId: string): Promise<MindSessionDetail> {
-    return mind.mindSessionDetail(this, sessionId);
+    return (await loadMind()).mindSessionDetail(this, sessionId);
   }
   async mindEntities(_limit?: number): Promise<MindGraph> {
-    return mind.mindEntities(this);
+    return (await loadMind()).mindEntities(this);
   }
   async renameMindSession(sessionId: string, title: string): Promise<void> {
-    mind.recordMind(this, () => (this.lastMindRename = { id: sessionId, title }));
+    (await loadMind()).recordMind(this, () => (this.lastMindRename = { id: sessionId, title }));
   }
   async deleteMindSession(sessionId: string): Promise<void> {
-    mind.recordMind(this, () => (this.lastMindDelete = sessionId));
+    (await loadMind()).recordMind(this, () => (this.lastMindDelete = sessionId));
   }
   async mindHealth(): Promise<MindHealth> {
     return { brainWired: true, captureFailures: 0 };
   }
   async pinMindSession(sessionId: string): Promise<void> {
-    mind.recordMind(this, () => (this.lastMindPin = sessionId));
+    (await loadMind()).recordMind(this, () => (this.lastMindPin = sessionId));
   }
   async unpinMindSession(sessionId: string): Promise<void> {
-    mind.recordMind(this, () => (this.lastMindUnpin = sessionId));
+    (await loadMind()).recordMind(this, () => (this.lastMindUnpin = sessionId));
   }
   async clearMind(): Promise<void> {
-    mind.recordMind(this, () => (this.mindCleared = true));
+    (await loadMind()).recordMind(this, () => (this.mindCleared = true));
   }
 
   // ---- DebugClient
@@ -569,16 +617,16 @@ export class FakeBridgeClient implements Client, FakeState {
   // ---- DashboardClient
 
   async listDashboards(): Promise<{ dashboards: Dashboard[] }> {
-    return dash.listDashboards(this);
+    return (await this.dash()).listDashboards(this);
   }
   async getDashboardHTML(id: string): Promise<DashboardHTML> {
-    return dash.getDashboardHTML(this, id);
+    return (await this.dash()).getDashboardHTML(this, id);
   }
   async saveDashboard(req: DashboardSaveRequest): Promise<Dashboard> {
-    return dash.saveDashboard(this, req);
+    return (await this.dash()).saveDashboard(this, req);
   }
   async deleteDashboard(id: string): Promise<void> {
-    dash.deleteDashboard(this, id);
+    (await this.dash()).deleteDashboard(this, id);
   }
   async listFlows(): Promise<FlowWireDef[]> {
     return flows.listFlows(this);
@@ -596,40 +644,40 @@ export class FakeBridgeClient implements Client, FakeState {
   // ---- CodingRunClient: one canned run whose phase follows the operation called
 
   async createCodingRun(_projectId: string): Promise<CodingRunView> {
-    return coding.runView('awaiting-plan-approval', 'blocked');
+    return (await this.coding()).runView('awaiting-plan-approval', 'blocked');
   }
   async getCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('awaiting-plan-approval', 'blocked');
+    return (await this.coding()).runView('awaiting-plan-approval', 'blocked');
   }
   async approveCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('completed', 'active');
+    return (await this.coding()).runView('completed', 'active');
   }
   async respondCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('awaiting-plan-approval', 'blocked');
+    return (await this.coding()).runView('awaiting-plan-approval', 'blocked');
   }
   async pauseCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('paused', 'paused');
+    return (await this.coding()).runView('paused', 'paused');
   }
   async resumeCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('awaiting-plan-approval', 'blocked');
+    return (await this.coding()).runView('awaiting-plan-approval', 'blocked');
   }
   async cancelCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('cancelled', 'cancelled');
+    return (await this.coding()).runView('cancelled', 'cancelled');
   }
   async restartCodingRun(runId: string): Promise<CodingRunView> {
-    return coding.restartCodingRun(this, runId);
+    return (await this.coding()).restartCodingRun(this, runId);
   }
   async forceStopCodingRun(runId: string): Promise<CodingRunView> {
-    return coding.forceStopCodingRun(this, runId);
+    return (await this.coding()).forceStopCodingRun(this, runId);
   }
   async deleteCodingRun(runId: string): Promise<{ deleted: string }> {
-    return coding.deleteCodingRun(this, runId);
+    return (await this.coding()).deleteCodingRun(this, runId);
   }
   async bulkDeleteCodingRuns(runIds: string[]): Promise<CodingBulkDeleteResult> {
-    return coding.bulkDeleteCodingRuns(this, runIds);
+    return (await this.coding()).bulkDeleteCodingRuns(this, runIds);
   }
   async promoteCodingRun(_runId: string): Promise<CodingRunView> {
-    return coding.runView('completed', 'active');
+    return (await this.coding()).runView('completed', 'active');
   }
   streamCodingRunEvents(
     _runId: string,
@@ -637,10 +685,12 @@ export class FakeBridgeClient implements Client, FakeState {
     onEvent: (event: CodingRunEvent) => void,
     onSnapshot: (snapshot: CodingRunSnapshot) => void,
   ): Unsubscribe {
-    return coding.streamCodingRunEvents(onEvent, onSnapshot);
+    return lateSubscription(
+      this.coding().then((m) => m.streamCodingRunEvents(onEvent, onSnapshot)),
+    );
   }
   async listCodingRuns(): Promise<CodingRunSummary[]> {
-    return coding.listCodingRuns(this);
+    return (await this.coding()).listCodingRuns(this);
   }
   streamCodingRun(
     _runId: string,
@@ -648,7 +698,7 @@ export class FakeBridgeClient implements Client, FakeState {
     onFrame: (frame: CodingStreamFrame) => void,
     onSnapshot: (snapshot: CodingRunSnapshot) => void,
   ): Unsubscribe {
-    return coding.streamCodingRun(onFrame, onSnapshot);
+    return lateSubscription(this.coding().then((m) => m.streamCodingRun(onFrame, onSnapshot)));
   }
 
   // ---- ProcessTriageClient

@@ -1,8 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { vi } from 'vitest';
 import type { ChatEvent, ChatRequest } from '../api';
 import { estimateTokens } from '../contextTokens';
-import { FakeBridgeClient } from './FakeBridgeClient';
+import { FakeBridgeClient, preloadDemoReplies } from './FakeBridgeClient';
 import type { FakeBridgeOptions } from './options';
 
 const ask = (extra: Partial<ChatRequest> = {}): ChatRequest => ({
@@ -24,6 +24,8 @@ async function reply(opts: FakeBridgeOptions, req: ChatRequest, signal?: AbortSi
   return { client, frames, kinds: frames.map((f) => f.e.kind), ...(await settled) };
 }
 
+// The scripted replies load on first use: load them before fake timers take over.
+beforeAll(() => preloadDemoReplies());
 beforeEach(() => {
   vi.useFakeTimers();
 });

@@ -1,4 +1,4 @@
-export { FakeBridgeClient } from './FakeBridgeClient';
+export { FakeBridgeClient, preloadDemoReplies } from './FakeBridgeClient';
 export type {
   FakeBridgeOptions,
   FakeConnectorsOptions,

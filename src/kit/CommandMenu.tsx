@@ -1,6 +1,7 @@
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Icon, type IconName } from './Icon';
 import { Overlay } from './Overlay';
+import './commandMenu.css';
 
 export interface CommandItem {
   id: string;

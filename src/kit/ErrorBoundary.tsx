@@ -1,4 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { retryLoad } from './lazyPart';
 
 export interface ErrorBoundaryProps {
   children: ReactNode;
@@ -33,7 +34,11 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, State> {
     this.props.onError?.(error, info);
   }
 
-  reset = (): void => this.setState({ error: null });
+  reset = (): void => {
+    // A part whose chunk failed to load is fetched again on this render.
+    retryLoad(this.state.error);
+    this.setState({ error: null });
+  };
 
   render(): ReactNode {
     const { error } = this.state;

@@ -6,9 +6,8 @@ export {
   CUSTOM_MODEL_VALUE,
   inferProviderType,
   applyProviderTypeDefaults,
-  providerConfigured,
-  isLocal,
 } from './providers';
+export { providerConfigured, isLocal } from './providerReady';
 export { systemLabel, authLabel, authIconName } from './systemNames';
 export {
   SystemMultiSelect,

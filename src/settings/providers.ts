@@ -21,7 +21,11 @@ import {
   OPENAI_API_BASE,
   OPENAI_HOST,
 } from './providerHosts';
+import { nonEmpty } from './providerReady';
 import { hostChanged, isMasked, secretForAddress } from './secrets';
+
+// Kept apart so the chat can ask whether a provider is set up without the presets.
+export { isLocal, providerConfigured } from './providerReady';
 
 export interface ProviderPreset {
   label: string;
@@ -105,8 +109,6 @@ export function inferProviderType(baseUrl: string | undefined): LLMProviderType 
   return 'openai-compatible';
 }
 
-const nonEmpty = (v: string | undefined): v is string => typeof v === 'string' && v !== '';
-
 export function applyProviderTypeDefaults(row: ProviderConfig, type: string): ProviderConfig {
   const preset = (PROVIDER_PRESETS as Record<string, ProviderPreset | undefined>)[type];
   const isNew =
@@ -126,20 +128,6 @@ export function applyProviderTypeDefaults(row: ProviderConfig, type: string): Pr
     parameters: row.parameters ?? [],
   };
   return secretsForNewHost(row, next);
-}
-
-export function isLocal(baseUrl: string | undefined): boolean {
-  const u = (baseUrl ?? '').toLowerCase();
-  return u.includes('127.0.0.1') || u.includes('localhost') || u.includes('0.0.0.0');
-}
-
-export function providerConfigured(p: ProviderConfig | undefined | null): boolean {
-  if (!p || !nonEmpty(p.baseUrl) || !nonEmpty(p.model)) return false;
-  if (nonEmpty(p.apiKey)) return true;
-  if (isLocal(p.baseUrl)) return true;
-  return (p.customHeaders ?? []).some(
-    (h) => (h.name ?? '').trim() !== '' && (h.value ?? '').trim() !== '',
-  );
 }
 
 /** Row name shown in the active-provider choice. */

@@ -15,8 +15,14 @@ import { SystemMultiSelect, systemLabel } from '../../settings';
 import { ChatAddMenu } from './ChatAddMenu';
 import { ChatComposerConfig } from './ChatComposerConfig';
 import { ContextChip } from './ContextChip';
-import { MENTION_LIST_ID, MentionPopover } from './MentionPopover';
-import { buildMentionList, clampHighlight, moveHighlight, type MentionItem } from './mentions';
+import { MentionPopover } from './lazyParts';
+import {
+  buildMentionList,
+  clampHighlight,
+  MENTION_LIST_ID,
+  moveHighlight,
+  type MentionItem,
+} from './mentions';
 import { autoSkillTooltip, connectorName, skipTooltip } from './menuRules';
 import { ModelMenu, type ModelMenuGroup } from './ModelMenu';
 import { useCaretCoords } from './useCaretCoords';

@@ -1,6 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { CatalogIcon, Icon } from '../../kit';
-import { placeMentionPopup, type CaretCoords, type MentionItem } from './mentions';
+import { MENTION_LIST_ID, placeMentionPopup, type CaretCoords, type MentionItem } from './mentions';
+
+export { MENTION_LIST_ID };
 
 export interface MentionPopoverProps {
   items: MentionItem[];
@@ -12,8 +14,6 @@ export interface MentionPopoverProps {
   /** The composer's text area, for its line height. */
   lineHeightOf?: () => number;
 }
-
-export const MENTION_LIST_ID = 'mention-list';
 
 export function MentionPopover({
   items,

@@ -1,5 +1,8 @@
 import type { Agent, ConnectorSummary, Skill } from '../../api';
 
+/** The id of the suggestion list, named by the text area's `aria-controls`. */
+export const MENTION_LIST_ID = 'mention-list';
+
 export interface MentionScan {
   open: boolean;
   query: string;

@@ -18,7 +18,7 @@ const agents: Agent[] = [
 ];
 
 describe('add menu', () => {
-  it('stays open across toggles of several kinds and resets tab and filter on reopening', () => {
+  it('stays open across toggles of several kinds and resets tab and filter on reopening', async () => {
     const onToggleSkill = vi.fn();
     const onToggleAgent = vi.fn();
     render(
@@ -31,6 +31,8 @@ describe('add menu', () => {
       />,
     );
     fireEvent.click(screen.getByRole('button', { name: 'Add to chat' }));
+    // The open menu is its own chunk: the first opening may wait for it.
+    await screen.findByRole('dialog', { name: 'Add to chat' });
     for (const t of ['Alpha', 'Beta', 'Gamma'])
       fireEvent.click(screen.getByRole('option', { name: new RegExp(t) }));
     fireEvent.click(screen.getByRole('tab', { name: 'Agents' }));
@@ -49,7 +51,7 @@ describe('add menu', () => {
     );
   });
 
-  it('says so when no connector matches', () => {
+  it('says so when no connector matches', async () => {
     render(
       <ChatAddMenu
         skills={[]}
@@ -59,7 +61,7 @@ describe('add menu', () => {
       />,
     );
     fireEvent.click(screen.getByRole('button', { name: 'Add to chat' }));
-    fireEvent.click(screen.getByRole('tab', { name: 'Connectors' }));
+    fireEvent.click(await screen.findByRole('tab', { name: 'Connectors' }));
     expect(screen.getByText('not connected')).toBeTruthy();
     fireEvent.change(screen.getByRole('textbox', { name: 'Filter connectors' }), {
       target: { value: 'zzz' },

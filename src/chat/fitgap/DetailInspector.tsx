@@ -2,6 +2,7 @@ import { useId, useState, type ReactNode } from 'react';
 import type { Agent, PersonaSummary, Skill } from '../../api';
 import { Drawer, Icon } from '../../kit';
 import { Markdown } from '../markdown/Markdown';
+import './fitgap.css';
 
 export type DetailItem = Skill | Agent;
 

@@ -1,4 +1,5 @@
 import type { FitGapAnalyzeResult, FitGapClassification } from '../../api';
+import './fitgap.css';
 
 export type Tone = 'green' | 'amber' | 'red' | 'blue' | 'gray';
 

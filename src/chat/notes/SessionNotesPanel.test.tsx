@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Note, NoteSummary } from '../../api';
-import { NOTE_URL_REVOKE_MS, SessionNotesPanel } from './SessionNotesPanel';
+import { NOTE_URL_REVOKE_MS } from './SessionNotesBody';
+import { SessionNotesPanel } from './SessionNotesPanel';
 
 function notesClient(
   list: NoteSummary[] = [{ name: 'plan', category: 'todo', summary: 'first line' }],
@@ -24,7 +25,7 @@ afterEach(() => {
 async function openNote(c: ReturnType<typeof notesClient>, chatId = 'chat-1') {
   render(<SessionNotesPanel client={c} chatId={chatId} turnCount={0} />);
   fireEvent.click(await screen.findByRole('button', { name: 'Session notes (1)' }));
-  fireEvent.click(screen.getByRole('button', { name: /plan/ }));
+  fireEvent.click(await screen.findByRole('button', { name: /plan/ }));
   await screen.findByText('body');
 }
 
@@ -68,7 +69,7 @@ describe('session notes', () => {
     const c = notesClient();
     const { rerender } = render(<SessionNotesPanel client={c} chatId="chat-1" />);
     fireEvent.click(await screen.findByRole('button', { name: 'Session notes (1)' }));
-    fireEvent.click(screen.getByRole('button', { name: /plan/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /plan/ }));
     await screen.findByText('body');
     rerender(<SessionNotesPanel client={c} chatId="chat-2" />);
     await waitFor(() => expect(c.sessionNotes).toHaveBeenLastCalledWith('chat-2'));
@@ -99,7 +100,7 @@ describe('session notes', () => {
     c.deleteSessionNote.mockImplementationOnce(() => new Promise<void>((r) => (finish = r)));
     render(<SessionNotesPanel client={c} chatId="chat-1" />);
     fireEvent.click(await screen.findByRole('button', { name: 'Session notes (2)' }));
-    fireEvent.click(screen.getByRole('button', { name: /plan/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /plan/ }));
     await screen.findByText('body');
     fireEvent.click(screen.getByRole('button', { name: 'Delete note' }));
     fireEvent.click(screen.getByRole('button', { name: 'Confirm delete' }));
@@ -108,6 +109,18 @@ describe('session notes', () => {
     expect(screen.getByRole('button', { name: 'Session notes (1)' })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Close note' })).toBeTruthy();
     expect(screen.getByText('log', { selector: 'strong' })).toBeTruthy();
+  });
+
+  it('keeps the open note when the panel is collapsed and opened again', async () => {
+    const c = notesClient();
+    await openNote(c);
+    const head = screen.getByRole('button', { name: 'Session notes (1)' });
+    fireEvent.click(head);
+    expect(head.getAttribute('aria-expanded')).toBe('false');
+    expect(screen.queryByText('body')).toBeNull();
+    fireEvent.click(head);
+    expect(screen.getByText('body')).toBeTruthy();
+    expect(c.sessionNote).toHaveBeenCalledTimes(1);
   });
 
   it('keeps the new tab’s address alive long enough to load', async () => {
@@ -131,7 +144,7 @@ describe('session notes', () => {
     c.sessionNote.mockRejectedValueOnce(new Error('session note: 404'));
     render(<SessionNotesPanel client={c} chatId="chat-1" />);
     fireEvent.click(await screen.findByRole('button', { name: 'Session notes (1)' }));
-    fireEvent.click(screen.getByRole('button', { name: /plan/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /plan/ }));
     await screen.findByText('session note: 404');
     expect((screen.getByRole('button', { name: 'Open' }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));

@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import type { Client, NoteSummary } from '../../api';
-import { Icon } from '../../kit';
-import { Markdown } from '../markdown';
+import { ErrorBoundary, Icon } from '../../kit';
+import { lazyPart } from '../../kit/lazyPart';
 
 export interface SessionNotesPanelProps {
   client: Pick<Client, 'sessionNotes' | 'sessionNote' | 'deleteSessionNote'>;
@@ -10,49 +10,24 @@ export interface SessionNotesPanelProps {
   turnCount?: number;
 }
 
-/** How long the new tab gets to load the note before its temporary address is revoked. */
-export const NOTE_URL_REVOKE_MS = 60_000;
+// The list and the reader load when the panel is first opened; hover and focus on its
+// head start the load early.
+const SessionNotesBody = lazyPart(() =>
+  import('./SessionNotesBody').then((m) => m.SessionNotesBody),
+);
 
 const messageOr = (e: unknown, fallback: string) =>
   e instanceof Error && e.message ? e.message : fallback;
-
-interface OpenNote {
-  chatId: string;
-  name: string;
-}
-
-/** Opens Markdown in a new tab without a reference back to this page. */
-export function openMarkdownInNewTab(content: string, revokeAfterMs = NOTE_URL_REVOKE_MS): void {
-  const url = URL.createObjectURL(new Blob([content], { type: 'text/markdown;charset=utf-8' }));
-  window.open(url, '_blank', 'noopener');
-  // A tab opened with "noopener" hands back no handle to watch its load, so the
-  // address is kept long enough for that tab to read it.
-  setTimeout(() => URL.revokeObjectURL(url), revokeAfterMs);
-}
 
 /** The active chat's notebook: list, reader and two-click delete. */
 export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNotesPanelProps) {
   const [notes, setNotes] = useState<NoteSummary[]>([]);
   const [collapsed, setCollapsed] = useState(true);
-  const [open, setOpen] = useState<OpenNote | null>(null);
-  const [content, setContent] = useState('');
-  const [loading, setLoading] = useState(false);
-  const [readerError, setReaderError] = useState<string | null>(null);
+  // Once opened the body stays mounted (drawing nothing while collapsed), so an open note
+  // survives collapsing the panel.
+  const [opened, setOpened] = useState(false);
   const [listError, setListError] = useState<string | null>(null);
-  const [confirming, setConfirming] = useState(false);
-  const [deleting, setDeleting] = useState(false);
-  // The delete controls swap in place; keep the keyboard focus on the one that replaced it.
-  const confirmRef = useRef<HTMLButtonElement>(null);
-  const trashRef = useRef<HTMLButtonElement>(null);
-  const focusAfterSwap = useRef<'confirm' | 'trash' | null>(null);
-  useEffect(() => {
-    const want = focusAfterSwap.current;
-    focusAfterSwap.current = null;
-    if (want === 'confirm') confirmRef.current?.focus();
-    else if (want === 'trash') trashRef.current?.focus();
-  }, [confirming]);
   const listSeq = useRef(0);
-  const noteSeq = useRef(0);
   // The chat whose rows are listed: a failed read keeps only that chat's own rows.
   const listedFor = useRef('');
 
@@ -81,57 +56,10 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
     );
   }, [client, chatId, turnCount]);
 
-  const read = useCallback(
-    (note: OpenNote) => {
-      const seq = ++noteSeq.current;
-      setOpen(note);
-      setContent('');
-      setReaderError(null);
-      setConfirming(false);
-      setLoading(true);
-      client.sessionNote(note.chatId, note.name).then(
-        (n) => {
-          if (seq !== noteSeq.current) return;
-          setContent(n.content ?? '');
-          setLoading(false);
-        },
-        (e: unknown) => {
-          if (seq !== noteSeq.current) return;
-          setReaderError(messageOr(e, 'failed to load note'));
-          setLoading(false);
-        },
-      );
-    },
-    [client],
-  );
-
-  const close = () => {
-    noteSeq.current++;
-    setOpen(null);
-    setContent('');
-    setReaderError(null);
-    setLoading(false);
-    setConfirming(false);
-  };
-
-  const remove = async () => {
-    if (!open) return;
-    setDeleting(true);
-    const seq = noteSeq.current;
-    try {
-      await client.deleteSessionNote(open.chatId, open.name);
-      // The list shown may belong to another chat by now; drop the row only from its own.
-      if (open.chatId === listedFor.current)
-        setNotes((list) => list.filter((n) => n.name !== open.name));
-      // Another note opened meanwhile stays open.
-      if (seq === noteSeq.current) close();
-    } catch (e) {
-      if (seq === noteSeq.current) setReaderError(messageOr(e, 'failed to delete note'));
-    } finally {
-      setDeleting(false);
-      setConfirming(false);
-    }
-  };
+  // The list shown may belong to another chat by now; drop the row only from its own.
+  const onDeleted = useCallback((noteChatId: string, name: string) => {
+    if (noteChatId === listedFor.current) setNotes((list) => list.filter((n) => n.name !== name));
+  }, []);
 
   return (
     <section className="notes-panel" aria-label="session notes">
@@ -139,124 +67,29 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
         type="button"
         className="notes-panel__head"
         aria-expanded={!collapsed}
-        onClick={() => setCollapsed((c) => !c)}
+        onPointerEnter={SessionNotesBody.preload}
+        onFocus={SessionNotesBody.preload}
+        onClick={() => {
+          setOpened(true);
+          setCollapsed((c) => !c);
+        }}
       >
         <Icon name={collapsed ? 'caret-right' : 'caret-down'} size={12} />
         Session notes ({notes.length})
       </button>
-      {!collapsed && (
-        <div className="notes-panel__body">
-          {listError && <p className="muted">{listError}</p>}
-          {notes.length === 0 ? (
-            <p className="notes-panel__empty">No notes yet for this chat.</p>
-          ) : (
-            <ul className="notes-panel__list">
-              {notes.map((n) => {
-                const active = open?.name === n.name && open.chatId === chatId;
-                return (
-                  <li key={n.name}>
-                    <button
-                      type="button"
-                      className={`notes-panel__row${active ? ' is-active' : ''}`}
-                      aria-current={active ? 'true' : undefined}
-                      onClick={() => read({ chatId, name: n.name })}
-                    >
-                      <span className="notes-panel__name">{n.name}</span>
-                      {n.category && <span className="chip chip--small">{n.category}</span>}
-                      {n.summary && <span className="muted">{n.summary}</span>}
-                    </button>
-                  </li>
-                );
-              })}
-            </ul>
-          )}
-          {open && (
-            <div className="notes-panel__reader">
-              <div className="notes-panel__bar">
-                <strong>{open.name}</strong>
-                <button
-                  type="button"
-                  className="btn btn--ghost"
-                  title="Reload note"
-                  onClick={() => read(open)}
-                >
-                  Refresh
-                </button>
-                <button
-                  type="button"
-                  className="btn btn--ghost"
-                  title="Open in new tab"
-                  disabled={content === ''}
-                  onClick={() => openMarkdownInNewTab(content)}
-                >
-                  Open
-                </button>
-                {confirming ? (
-                  <>
-                    <button
-                      ref={confirmRef}
-                      type="button"
-                      className="btn btn--danger"
-                      title="Delete this note permanently"
-                      disabled={deleting}
-                      onClick={() => void remove()}
-                    >
-                      {deleting ? 'Deleting…' : 'Confirm delete'}
-                    </button>
-                    <button
-                      type="button"
-                      className="btn btn--ghost"
-                      disabled={deleting}
-                      onClick={() => {
-                        focusAfterSwap.current = 'trash';
-                        setConfirming(false);
-                      }}
-                    >
-                      Cancel
-                    </button>
-                  </>
-                ) : (
-                  <button
-                    ref={trashRef}
-                    type="button"
-                    className="btn btn--ghost btn--icon"
-                    aria-label="Delete note"
-                    title="Delete note"
-                    onClick={() => {
-                      focusAfterSwap.current = 'confirm';
-                      setConfirming(true);
-                    }}
-                  >
-                    <Icon name="trash" size={14} />
-                  </button>
-                )}
-                <button
-                  type="button"
-                  className="btn btn--ghost btn--icon"
-                  aria-label="Close note"
-                  title="Close note"
-                  onClick={close}
-                >
-                  <Icon name="close" size={14} />
-                </button>
-              </div>
-              <div className="notes-panel__content">
-                {loading ? (
-                  <p className="muted">Loading note…</p>
-                ) : readerError ? (
-                  <>
-                    <p role="alert">{readerError}</p>
-                    <button type="button" className="btn" onClick={() => read(open)}>
-                      Retry
-                    </button>
-                  </>
-                ) : (
-                  <Markdown text={content} />
-                )}
-              </div>
-            </div>
-          )}
-        </div>
+      {opened && (
+        <ErrorBoundary label="Session notes">
+          <Suspense fallback={null}>
+            <SessionNotesBody
+              client={client}
+              chatId={chatId}
+              notes={notes}
+              listError={listError}
+              collapsed={collapsed}
+              onDeleted={onDeleted}
+            />
+          </Suspense>
+        </ErrorBoundary>
       )}
     </section>
   );

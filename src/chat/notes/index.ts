@@ -1,6 +1,2 @@
-export {
-  SessionNotesPanel,
-  openMarkdownInNewTab,
-  NOTE_URL_REVOKE_MS,
-  type SessionNotesPanelProps,
-} from './SessionNotesPanel';
+export { SessionNotesPanel, type SessionNotesPanelProps } from './SessionNotesPanel';
+export { openMarkdownInNewTab, NOTE_URL_REVOKE_MS } from './SessionNotesBody';

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Icon } from '../../kit';
 import { REPORT_CSP, withReportPolicy } from './policy';
 import { PREVIEW_HEIGHT_MESSAGE } from './theme';
+import './report.css';
 
 /** What a report may do: run its own scripts and open pop-ups. Never same-origin. */
 export const REPORT_SANDBOX = 'allow-scripts allow-popups';

@@ -1,6 +1,12 @@
+import { Suspense } from 'react';
 import type { FitGapAnalyzeResult } from '../../api';
-import { FitGapMatrix } from '../fitgap/FitGapMatrix';
+import { ErrorBoundary } from '../../kit';
+import { lazyPart } from '../../kit/lazyPart';
 import { breakLongRuns } from '../markdown';
+
+// Drawn only when a fit-gap card is opened; the card preloads it on hover and focus.
+const FitGapMatrix = lazyPart(() => import('../fitgap/FitGapMatrix').then((m) => m.FitGapMatrix));
+export const preloadFitGapMatrix = FitGapMatrix.preload;
 
 function parseFitGap(raw: string): FitGapAnalyzeResult | null {
   try {
@@ -19,7 +25,11 @@ function parseFitGap(raw: string): FitGapAnalyzeResult | null {
 export function FitGapResultPreview({ raw }: { raw: string }) {
   const result = parseFitGap(raw);
   return result ? (
-    <FitGapMatrix result={result} />
+    <ErrorBoundary label="Fit-gap matrix">
+      <Suspense fallback={null}>
+        <FitGapMatrix result={result} />
+      </Suspense>
+    </ErrorBoundary>
   ) : (
     <pre className="tool-card__result">{breakLongRuns(raw)}</pre>
   );

@@ -2,7 +2,7 @@ import { memo, useId, useState } from 'react';
 import type { ChatToolInteraction } from '../../api';
 import { Icon, type IconName } from '../../kit';
 import { describeToolCall } from '../toolLabels';
-import { FitGapResultPreview } from './FitGapResultPreview';
+import { FitGapResultPreview, preloadFitGapMatrix } from './FitGapResultPreview';
 import { ToolAttempts } from './ToolAttempts';
 import { breakLongRuns } from '../markdown';
 
@@ -34,6 +34,7 @@ export const ToolCard = memo(function ToolCard({ tool, running, systemLabelForId
   const label = describeToolCall(tool.toolName, tool.args);
   const status = toolStatus(tool, running);
   const hasResult = tool.result !== undefined && tool.result !== null;
+  const fitGap = tool.toolName === 'FitGapAnalyze';
   return (
     <div className={`tool-card${status.accent ? ` tool-card--${status.accent}` : ''}`}>
       <button
@@ -42,6 +43,8 @@ export const ToolCard = memo(function ToolCard({ tool, running, systemLabelForId
         aria-expanded={open}
         aria-controls={bodyId}
         onClick={() => setOpen((o) => !o)}
+        onPointerEnter={fitGap ? preloadFitGapMatrix : undefined}
+        onFocus={fitGap ? preloadFitGapMatrix : undefined}
       >
         <Icon
           name={status.icon}
@@ -71,7 +74,7 @@ export const ToolCard = memo(function ToolCard({ tool, running, systemLabelForId
               {breakLongRuns(JSON.stringify(tool.args ?? {}, null, 2))}
             </pre>
             {hasResult &&
-              (tool.toolName === 'FitGapAnalyze' ? (
+              (fitGap ? (
                 <FitGapResultPreview raw={tool.result!} />
               ) : (
                 <pre className="tool-card__result">{breakLongRuns(tool.result ?? '')}</pre>
