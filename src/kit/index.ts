@@ -4,7 +4,14 @@ export { Drawer, type DrawerProps } from './Drawer';
 export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
 export { PromptDialog, type PromptDialogProps } from './PromptDialog';
 export { usePopoverPanel, type PopoverPanelOptions } from './usePopoverPanel';
-export { usePopoverMenu, type PopoverMenu, type PopoverMenuOptions } from './usePopoverMenu';
+export {
+  usePopoverMenu,
+  useMenuTrigger,
+  useMountedMenuPanel,
+  type MenuTrigger,
+  type PopoverMenu,
+  type PopoverMenuOptions,
+} from './usePopoverMenu';
 export {
   CommandMenu,
   filterCommands,
