@@ -39,6 +39,7 @@ export {
 } from './Icon';
 export { CopyButton, COPY_CONFIRM_MS, type CopyButtonProps } from './CopyButton';
 export { ErrorBoundary, type ErrorBoundaryProps } from './ErrorBoundary';
+export { OnDemand, type OnDemandProps } from './OnDemand';
 export { tabIndexForKey } from './tabKeys';
 export { useRevealGrace, REVEAL_GRACE_MS, type RevealGrace } from './useRevealGrace';
 export {

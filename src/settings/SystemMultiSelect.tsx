@@ -1,6 +1,5 @@
-import { Suspense } from 'react';
 import type { SAPSystem } from '../api';
-import { ErrorBoundary, Icon, useMenuTrigger } from '../kit';
+import { Icon, OnDemand, useMenuTrigger } from '../kit';
 import { lazyPart, whenIdle } from '../kit/lazyPart';
 import { systemLabel } from './systemNames';
 
@@ -62,17 +61,15 @@ export function SystemMultiSelect({
         <Icon name="caret-down" size={12} />
       </button>
       {open && (
-        <ErrorBoundary label="Attach SAP systems">
-          <Suspense fallback={null}>
-            <SystemPanel
-              systems={systems}
-              selectedIds={selectedIds}
-              onChange={onChange}
-              dropUp={dropUp}
-              menu={menu}
-            />
-          </Suspense>
-        </ErrorBoundary>
+        <OnDemand label="Attach SAP systems">
+          <SystemPanel
+            systems={systems}
+            selectedIds={selectedIds}
+            onChange={onChange}
+            dropUp={dropUp}
+            menu={menu}
+          />
+        </OnDemand>
       )}
     </div>
   );

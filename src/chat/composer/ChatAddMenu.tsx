@@ -1,6 +1,6 @@
 import type { Agent, ConnectorSummary, Skill } from '../../api';
-import { Icon, useMenuTrigger } from '../../kit';
-import { ChatAddPanel, OnDemand, preloadPanels } from './lazyParts';
+import { Icon, OnDemand, useMenuTrigger } from '../../kit';
+import { ChatAddPanel, preloadPanels } from './lazyParts';
 
 export interface ChatAddMenuProps {
   skills: Skill[];

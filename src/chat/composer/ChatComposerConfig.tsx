@@ -1,5 +1,5 @@
-import { Icon, useMenuTrigger } from '../../kit';
-import { OnDemand, preloadPanels, RunOptionsPanel } from './lazyParts';
+import { Icon, OnDemand, useMenuTrigger } from '../../kit';
+import { preloadPanels, RunOptionsPanel } from './lazyParts';
 
 export interface ChatComposerConfigProps {
   autoSkillEnabled: boolean;

@@ -1,5 +1,5 @@
-import { Icon, useMenuTrigger } from '../../kit';
-import { ModelMenuPanel, OnDemand, preloadPanels } from './lazyParts';
+import { Icon, OnDemand, useMenuTrigger } from '../../kit';
+import { ModelMenuPanel, preloadPanels } from './lazyParts';
 import type { ModelMenuGroup } from '../view/modelMenu';
 
 export type { ModelMenuGroup } from '../view/modelMenu';

@@ -1,5 +1,4 @@
-import { Suspense, type ReactNode } from 'react';
-import { ErrorBoundary } from '../../kit';
+import { OnDemand } from '../../kit';
 import { lazyPart, whenIdle } from '../../kit/lazyPart';
 import type { MentionPopoverProps } from './MentionPopover';
 
@@ -20,15 +19,6 @@ whenIdle(() => {
   MentionList.preload();
   preloadPanels();
 });
-
-/** A part that loads on demand, inside its own error boundary so a failed load can be retried. */
-export function OnDemand({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <ErrorBoundary label={label}>
-      <Suspense fallback={null}>{children}</Suspense>
-    </ErrorBoundary>
-  );
-}
 
 export function MentionPopover(props: MentionPopoverProps) {
   return (
