@@ -146,6 +146,76 @@ describe('flows in the demo', () => {
     await page.close();
   });
 
+  it('reaches the "+" of a node and of an edge from the keyboard; the minimap pans and zooms', async () => {
+    const page = await flowPage();
+    await page.getByRole('button', { name: '+ New Flow' }).click();
+    await node(page, 'v').waitFor();
+    const focusedName = () =>
+      page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? null);
+    // Nothing hovered or focused: no "+" is drawn.
+    await page.mouse.move(0, 0);
+    expect(await page.locator('.flow-node__add, .flow-edge__add').count()).toBe(0);
+
+    // Tab from a node reaches its "+", shown on its right edge.
+    await node(page, 'a').focus();
+    await page.keyboard.press('Tab');
+    expect(await focusedName()).toBe('Add node after a');
+    const plus = page.getByRole('button', { name: 'Add node after a' });
+    const [pb, nb] = [await plus.boundingBox(), await node(page, 'a').boundingBox()];
+    expect(Math.abs(pb!.x + pb!.width / 2 - (nb!.x + nb!.width))).toBeLessThan(3);
+    expect(await plus.evaluate((b) => getComputedStyle(b).opacity)).toBe('1');
+    await page.keyboard.press('Enter');
+    await page.getByRole('dialog', { name: 'Add node after a' }).waitFor();
+    await page.keyboard.press('Escape');
+
+    // Tab from an edge reaches its "+", midway between its two nodes.
+    await page.locator('.react-flow__edge[data-id="a->v"]').focus();
+    await page.keyboard.press('Tab');
+    expect(await focusedName()).toBe('Insert node between');
+    const insert = page.getByRole('button', { name: 'Insert node between' });
+    const [ib, vb] = [await insert.boundingBox(), await node(page, 'v').boundingBox()];
+    expect(ib!.x).toBeGreaterThan(nb!.x + nb!.width);
+    expect(ib!.x + ib!.width).toBeLessThan(vb!.x);
+    await page.keyboard.press('Enter');
+    await page.getByRole('dialog', { name: 'Insert between a and v' }).waitFor();
+    await page.keyboard.press('Escape');
+
+    // The minimap sits in the surface's bottom right corner and draws the three nodes.
+    const surface = await page.getByRole('region', { name: 'Flow canvas surface' }).boundingBox();
+    const map = page.getByRole('img', { name: 'Flow minimap' });
+    const mb = (await map.boundingBox())!;
+    expect(mb.x + mb.width).toBeLessThanOrEqual(surface!.x + surface!.width);
+    expect(mb.y + mb.height).toBeLessThanOrEqual(surface!.y + surface!.height);
+    expect(mb.x).toBeGreaterThan(surface!.x + surface!.width / 2);
+    expect(mb.y).toBeGreaterThan(surface!.y + surface!.height / 2);
+    const shapes = await map.locator('.react-flow__minimap-node').getAttribute('d');
+    expect(shapes?.match(/M/g)).toHaveLength(3);
+
+    const view = () =>
+      page.evaluate(() => {
+        const m = new DOMMatrixReadOnly(
+          getComputedStyle(document.querySelector('.react-flow__viewport')!).transform,
+        );
+        return { x: m.e, zoom: m.a };
+      });
+    const before = await view();
+    await page.mouse.move(mb.x + mb.width / 2, mb.y + mb.height / 2);
+    await page.mouse.wheel(0, -200);
+    await page.waitForFunction((z) => {
+      const el = document.querySelector('.react-flow__viewport')!;
+      return new DOMMatrixReadOnly(getComputedStyle(el).transform).a > z;
+    }, before.zoom);
+    const zoomed = await view();
+    await drag(
+      page,
+      { x: mb.x + mb.width / 2, y: mb.y + mb.height / 2 },
+      { x: mb.x + mb.width / 2 + 30, y: mb.y + mb.height / 2 },
+    );
+    // Dragging the view's outline to the right moves the canvas to the left.
+    expect((await view()).x).toBeLessThan(zoomed.x);
+    await page.close();
+  });
+
   it('refuses connections into the trigger and keeps the trigger on delete', async () => {
     const page = await flowPage();
     await page.getByRole('button', { name: '+ New Flow' }).click();

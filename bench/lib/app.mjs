@@ -21,7 +21,7 @@ function swapDemoClient() {
   };
 }
 
-export async function buildApp({ benchClient = true } = {}) {
+export async function buildApp({ benchClient = true, minify } = {}) {
   const outDir = mkdtempSync(path.join(tmpdir(), 'tovi-bench-app-'));
   try {
     const { build } = await import('vite');
@@ -30,7 +30,7 @@ export async function buildApp({ benchClient = true } = {}) {
       configFile: path.join(ROOT, 'vite.config.ts'),
       logLevel: 'silent',
       plugins: benchClient ? [swapDemoClient()] : [],
-      build: { outDir, emptyOutDir: true },
+      build: { outDir, emptyOutDir: true, ...(minify === undefined ? {} : { minify }) },
     });
     const server = await serveDir(outDir);
     return {

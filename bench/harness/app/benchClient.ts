@@ -1,8 +1,22 @@
 // The demo bridge of the application benchmarks: the real demo client with the bench's own
 // data, chosen by page parameters: `turns` (a chat of that many turns, open), `deltas` and
-// `rate` (every reply is a scripted one of that many deltas at that many a second).
-import type { ChatEvent, ChatRequest, ChatTree, ChatTurn, Client } from '../../../src/api';
+// `rate` (every reply is a scripted one of that many deltas at that many a second), `flows=1`
+// (two more published flows: 50 nodes / 59 edges and 500 nodes / 600 edges).
+import type {
+  ChatEvent,
+  ChatRequest,
+  ChatTree,
+  ChatTurn,
+  Client,
+  FlowWireDef,
+} from '../../../src/api';
 import { createDemoClient as createRealDemoClient } from '../../../src/demoClient';
+import { generateFlow } from '../shared/flowData';
+
+const BENCH_FLOWS = [
+  { id: 'flow-bench-50', name: 'Bench flow 50', nodes: 50, extra: 10 },
+  { id: 'flow-bench-500', name: 'Bench flow 500', nodes: 500, extra: 101 },
+];
 
 declare global {
   interface Window {
@@ -77,6 +91,11 @@ export function createDemoClient(params: URLSearchParams): Client {
     activeWorkspaceId: 'ws-bench',
     activeChatId: 'chat-bench',
   };
+  if (params.get('flows') === '1') {
+    const store = (client as unknown as { flows: FlowWireDef[] }).flows;
+    for (const f of BENCH_FLOWS)
+      store.push(generateFlow(f.nodes, f.extra, { id: f.id, name: f.name }) as FlowWireDef);
+  }
   const deltas = Number(params.get('deltas') ?? '0');
   if (deltas > 0) client.chat = scriptedReply(deltas, Number(params.get('rate') ?? '50'));
   return client;

@@ -1,28 +1,32 @@
 import { BaseEdge, getBezierPath, type Edge as RFEdge, type EdgeProps } from '@xyflow/react';
-import { memo } from 'react';
+import { memo, useState } from 'react';
 import type { FlowEdgeData } from '../projection';
+import { useHasCanvasFocus } from './canvasFocus';
 
 export type FlowRFEdge = RFEdge<FlowEdgeData>;
 
 const ADD_SIZE = 20;
 
 /**
- * A bezier edge with a "+" at its midpoint. The button sits inside the edge's own SVG group,
- * so hovering the edge (or focusing the button) is what reveals it, in CSS alone.
+ * A bezier edge with a "+" at its midpoint. The "+" is drawn only while the edge is hovered or
+ * has the focus (the only times it can be seen or reached), so a large flow does not carry one
+ * button per edge.
  */
 export const FlowAddButtonEdge = memo(function FlowAddButtonEdge(props: EdgeProps<FlowRFEdge>) {
   const [path, labelX, labelY] = getBezierPath(props);
   const onInsert = props.data?.onInsert;
   const invalid = (props.data?.errors.length ?? 0) > 0;
+  const [hovered, setHovered] = useState(false);
+  const focused = useHasCanvasFocus(`edge:${props.id}`);
   return (
-    <>
+    <g onPointerEnter={() => setHovered(true)} onPointerLeave={() => setHovered(false)}>
       <BaseEdge
         id={props.id}
         path={path}
         className={invalid ? 'flow-edge__path has-errors' : 'flow-edge__path'}
         interactionWidth={20}
       />
-      {onInsert && (
+      {onInsert && (hovered || focused) && (
         <foreignObject
           x={labelX - ADD_SIZE / 2}
           y={labelY - ADD_SIZE / 2}
@@ -46,6 +50,6 @@ export const FlowAddButtonEdge = memo(function FlowAddButtonEdge(props: EdgeProp
           </button>
         </foreignObject>
       )}
-    </>
+    </g>
   );
 });

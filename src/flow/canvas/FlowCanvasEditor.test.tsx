@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
@@ -36,18 +36,35 @@ const card = (name: string) => {
   return el;
 };
 const plus = (id: string) => byLabel('button', `Add node after ${id}`);
+const nodeEl = (id: string) => {
+  const el = document.querySelector<HTMLElement>(`.react-flow__node[data-id="${id}"]`);
+  if (!el) throw new Error(`no node ${id}`);
+  return el;
+};
+/** A node's "+" is drawn while the node is hovered: hover it, then find it. */
+const hoverPlus = async (id: string) => {
+  await userEvent.hover(nodeEl(id).querySelector('.flow-node')!);
+  return plus(id);
+};
 const edgeIds = (d: Definition) => d.edges.map((e) => `${e.source}->${e.target}`);
 
 describe('FlowCanvasEditor', () => {
-  it('draws a card per node with its subtitle, and the "+" only on source kinds', () => {
+  it('draws a card per node with its subtitle, and the "+" only on source kinds', async () => {
     setup();
     expect(card('Schedule Trigger t')).toHaveTextContent('0 9 * * *');
     expect(card('AI a')).toHaveTextContent('(no prompt)');
     expect(card('Visualization v')).toHaveTextContent('generate');
     expect(card('Visualization v')).toHaveTextContent('→ Chat');
+    // Drawn only for the node under the pointer or with the focus.
+    expect(document.querySelectorAll('.flow-node__add')).toHaveLength(0);
+    expect(await hoverPlus('t')).not.toBeNull();
+    await userEvent.unhover(nodeEl('t').querySelector('.flow-node')!);
+    expect(plus('t')).toBeNull();
+    expect(await hoverPlus('a')).not.toBeNull();
+    expect(await hoverPlus('v')).toBeNull();
+    await userEvent.unhover(nodeEl('v').querySelector('.flow-node')!);
+    act(() => nodeEl('t').focus());
     expect(plus('t')).not.toBeNull();
-    expect(plus('a')).not.toBeNull();
-    expect(plus('v')).toBeNull();
     expect(screen.getByRole('button', { name: 'Add node' })).toHaveAttribute(
       'aria-keyshortcuts',
       'A',
@@ -56,7 +73,7 @@ describe('FlowCanvasEditor', () => {
 
   it('adds a node after a node through its "+" and the picker', async () => {
     const { onChange, last } = setup();
-    await userEvent.click(plus('a')!);
+    await userEvent.click((await hoverPlus('a'))!);
     const picker = screen.getByRole('dialog', { name: 'Add node after a' });
     expect(
       within(picker)
@@ -82,7 +99,7 @@ describe('FlowCanvasEditor', () => {
     d.nodes = d.nodes.filter((n) => n.id !== 'v');
     d.edges = [{ source: 't', target: 'a' }];
     setup(d);
-    await userEvent.click(plus('a')!);
+    await userEvent.click((await hoverPlus('a'))!);
     expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual([
       'AI',
       'Landscape',

@@ -3,9 +3,10 @@
 import {
   Background,
   Controls,
-  MiniMap,
   ReactFlow,
   ReactFlowProvider,
+  getNodesBounds,
+  getViewportForBounds,
   useReactFlow,
   type Connection,
   type EdgeChangeset,
@@ -14,10 +15,18 @@ import {
   type NodeChangeset,
   type NodeTypes,
   type OnConnectStartParams,
+  type Viewport,
 } from '@xyflow/react';
 import '@xyflow/react/dist/style.css';
 import './canvas.css';
-import { useCallback, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import {
+  useCallback,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent as ReactMouseEvent,
+} from 'react';
 import { FlowContextMenu, type FlowContextAction } from '../FlowContextMenu';
 import { FlowNodeDetails, type FlowNodeCatalog } from '../FlowNodeDetails';
 import { FlowNodePicker } from '../FlowNodePicker';
@@ -35,9 +44,12 @@ import {
   removeNode,
   setPosition,
 } from '../mutations';
+import { ValueStore } from '../../kit';
 import { FlowAddButtonEdge, type FlowRFEdge } from './FlowAddButtonEdge';
-import { derive, menuPoint, pointerOf, type Actions } from './localGraph';
-import { FlowCanvasNode, type FlowRFNode } from './FlowCanvasNode';
+import { FlowMiniMap } from './FlowMiniMap';
+import { CanvasFocusContext, canvasElementOf } from './canvasFocus';
+import { derive, dropEstimates, menuPoint, pointerOf, type Actions } from './localGraph';
+import { FlowCanvasNode, KindIconDefs, KindIconPrefix, type FlowRFNode } from './FlowCanvasNode';
 
 export interface FlowCanvasProps {
   definition: Definition;
@@ -65,6 +77,14 @@ export type MenuState =
   | { variant: 'node'; x: number; y: number; nodeID: string; disabled: boolean }
   | { variant: 'canvas'; x: number; y: number };
 
+// Fitting counts the nodes never mounted (outside the view) by their estimated boxes.
+const FIT_ALL = { includeHiddenNodes: true };
+const MIN_ZOOM = 0.5;
+const MAX_ZOOM = 2;
+const FIT_PADDING = '5%';
+
+let editors = 0;
+
 const HINT =
   'Hover a node and click + to add · right-click for actions · double-click to edit properties.';
 
@@ -81,6 +101,8 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
   const [picker, setPicker] = useState<PickerCtx | null>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [detailsID, setDetailsID] = useState<string | null>(null);
+  const [focusStore] = useState(() => new ValueStore<string | null>(null));
+  const [iconPrefix] = useState(() => `flow-kind-${++editors}-`);
   const [disabled, setDisabled] = useState<ReadonlySet<string>>(() => new Set());
   const disabledRef = useRef(disabled);
   const pending = useRef<{ source: string | null; landed: boolean }>({
@@ -103,6 +125,9 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
   );
 
   const [local, setLocal] = useState(() => derive(definition, [], [], disabled, actions));
+  // Whether nodes get estimated boxes: only once the surface is known to have a size to cull
+  // against, so a canvas that cannot measure still draws every node.
+  const estimate = useRef(false);
   const [seen, setSeen] = useState(definition);
   const latest = useRef(definition);
   const localRef = useRef(local);
@@ -112,8 +137,28 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
   if (definition !== seen) {
     setSeen(definition);
     latest.current = definition;
-    setLocal(derive(definition, local.nodes, local.edges, disabled, actions));
+    setLocal(derive(definition, local.nodes, local.edges, disabled, actions, estimate.current));
   }
+
+  // Before the canvas first draws: with the surface's size, the nodes get their estimated boxes
+  // and the view starts fitted to them, so only the nodes in that view are ever mounted.
+  const surfaceRef = useRef<HTMLDivElement>(null);
+  const [firstView, setFirstView] = useState<Viewport | null>();
+  useLayoutEffect(() => {
+    const el = surfaceRef.current;
+    const w = el?.clientWidth ?? 0;
+    const h = el?.clientHeight ?? 0;
+    if (w === 0 || h === 0) {
+      setFirstView(null);
+      return;
+    }
+    estimate.current = true;
+    const fresh = derive(latest.current, [], [], disabledRef.current, actions, true);
+    setLocal(fresh);
+    setFirstView(
+      getViewportForBounds(getNodesBounds(fresh.nodes), w, h, MIN_ZOOM, MAX_ZOOM, FIT_PADDING),
+    );
+  }, [actions]);
 
   const onChangeRef = useRef(onChange);
   onChangeRef.current = onChange;
@@ -134,7 +179,7 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
           setDisabled(cues);
         }
       }
-      setLocal((cur) => derive(next, cur.nodes, cur.edges, cues, actions));
+      setLocal((cur) => derive(next, cur.nodes, cur.edges, cues, actions, estimate.current));
       onChangeRef.current(next);
     },
     [actions],
@@ -144,7 +189,9 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     (next: ReadonlySet<string>) => {
       disabledRef.current = next;
       setDisabled(next);
-      setLocal((cur) => derive(latest.current, cur.nodes, cur.edges, next, actions));
+      setLocal((cur) =>
+        derive(latest.current, cur.nodes, cur.edges, next, actions, estimate.current),
+      );
     },
     [actions],
   );
@@ -153,7 +200,8 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     (changes: NodeChangeset<FlowRFNode>) => {
       const removals = changes.getByType('remove');
       for (const r of removals) changes.remove(r);
-      if (!changes.isEmpty()) setLocal((cur) => ({ ...cur, nodes: changes.applyTo(cur.nodes) }));
+      if (!changes.isEmpty())
+        setLocal((cur) => ({ ...cur, nodes: dropEstimates(changes.applyTo(cur.nodes)) }));
       if (removals.length === 0) return;
       let next = latest.current;
       for (const r of removals) next = removeNode(next, r.id);
@@ -380,38 +428,56 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
           </ul>
         </div>
       )}
-      <div className="flow-canvas__surface" role="region" aria-label="Flow canvas surface">
-        <ReactFlow<FlowRFNode, FlowRFEdge>
-          nodes={local.nodes}
-          edges={local.edges}
-          nodeTypes={NODE_TYPES}
-          edgeTypes={EDGE_TYPES}
-          onNodesChange={onNodesChange}
-          onEdgesChange={onEdgesChange}
-          onBeforeDelete={onBeforeDelete}
-          onConnect={onConnect}
-          onConnectStart={onConnectStart}
-          onConnectEnd={onConnectEnd}
-          isValidConnection={isValidConnection}
-          onNodeDragStop={onNodeDragStop}
-          onNodeDoubleClick={onNodeDoubleClick}
-          onNodeContextMenu={onNodeContextMenu}
-          onPaneContextMenu={onPaneContextMenu}
-          onPaneClick={onPaneClick}
-          // The canvas listens for its delete key on the whole document: not while an overlay
-          // has the focus, or a Backspace there would remove what is selected behind it.
-          deleteKeyCode={picker || menu || detailsID ? null : 'Backspace'}
-          zoomOnDoubleClick={false}
-          // Large flows: nodes and edges outside the view are not mounted, so a drag frame lays
-          // out and paints only what is on screen.
-          onlyRenderVisibleElements
-          fitView
-          proOptions={{ hideAttribution: true }}
-        >
-          <Background />
-          <Controls showInteractive={false} />
-          <MiniMap pannable zoomable ariaLabel="Flow minimap" />
-        </ReactFlow>
+      <div
+        ref={surfaceRef}
+        className="flow-canvas__surface"
+        role="region"
+        aria-label="Flow canvas surface"
+        onFocus={(e) => focusStore.set(canvasElementOf(e.target))}
+        onBlur={(e) => focusStore.set(canvasElementOf(e.relatedTarget))}
+      >
+        <KindIconDefs prefix={iconPrefix} />
+        <KindIconPrefix.Provider value={iconPrefix}>
+          <CanvasFocusContext.Provider value={focusStore}>
+            {firstView !== undefined && (
+              <ReactFlow<FlowRFNode, FlowRFEdge>
+                nodes={local.nodes}
+                edges={local.edges}
+                nodeTypes={NODE_TYPES}
+                edgeTypes={EDGE_TYPES}
+                onNodesChange={onNodesChange}
+                onEdgesChange={onEdgesChange}
+                onBeforeDelete={onBeforeDelete}
+                onConnect={onConnect}
+                onConnectStart={onConnectStart}
+                onConnectEnd={onConnectEnd}
+                isValidConnection={isValidConnection}
+                onNodeDragStop={onNodeDragStop}
+                onNodeDoubleClick={onNodeDoubleClick}
+                onNodeContextMenu={onNodeContextMenu}
+                onPaneContextMenu={onPaneContextMenu}
+                onPaneClick={onPaneClick}
+                // The canvas listens for its delete key on the whole document: not while an overlay
+                // has the focus, or a Backspace there would remove what is selected behind it.
+                deleteKeyCode={picker || menu || detailsID ? null : 'Backspace'}
+                zoomOnDoubleClick={false}
+                // Large flows: nodes and edges outside the view are not mounted, so a drag frame lays
+                // out and paints only what is on screen.
+                onlyRenderVisibleElements
+                fitView
+                fitViewOptions={FIT_ALL}
+                defaultViewport={firstView ?? undefined}
+                minZoom={MIN_ZOOM}
+                maxZoom={MAX_ZOOM}
+                proOptions={{ hideAttribution: true }}
+              >
+                <Background />
+                <Controls showInteractive={false} fitViewOptions={FIT_ALL} />
+                <FlowMiniMap ariaLabel="Flow minimap" />
+              </ReactFlow>
+            )}
+          </CanvasFocusContext.Provider>
+        </KindIconPrefix.Provider>
       </div>
       <FlowNodePicker
         open={picker !== null}

@@ -1,8 +1,11 @@
 // The editor's local nodes and edges, derived from a definition. Kept apart from the editor so
 // the identity rules (what is reused between commits) stay in one place.
+import { Position as Side, type NodeHandle } from '@xyflow/react';
 import type { MouseEvent as ReactMouseEvent } from 'react';
+import { nodeSubtitle } from '../kinds';
 import type { Definition, Position, ValidationError } from '../model';
-import { hasSource } from '../mutations';
+import { hasSource, hasTarget } from '../mutations';
+import type { FlowNodeData } from '../projection';
 import { toCanvas } from '../projection';
 import type { FlowRFEdge } from './FlowAddButtonEdge';
 import type { FlowRFNode } from './FlowCanvasNode';
@@ -37,6 +40,52 @@ function projectionOf(def: Definition): ReturnType<typeof toCanvas> {
   return proj;
 }
 
+const HANDLE = 10;
+
+/**
+ * The box a card will measure, and where its handles will sit (they are centred on its left and
+ * right edges), estimated from what it shows. The canvas reads it until the card is first
+ * measured, so a node outside the view need never be mounted just to learn its size, and the
+ * view can be fitted to every node at once.
+ */
+export function estimatedBox(data: FlowNodeData): {
+  initialWidth: number;
+  initialHeight: number;
+  handles: NodeHandle[];
+} {
+  // 11 px text: about 5.6 px a character; the card is 180 to 200 px wide.
+  const width = Math.min(
+    200,
+    Math.max(180, 20 + nodeSubtitle(data.kind, data.config).length * 5.6),
+  );
+  let height = 59;
+  if (data.kind === 'visualization') height += 17;
+  if (data.errors.length > 0) height += 18;
+  const y = height / 2 - HANDLE / 2;
+  const size = { y, width: HANDLE, height: HANDLE };
+  const handles: NodeHandle[] = [];
+  if (hasTarget(data.kind))
+    handles.push({ id: 'in', type: 'target', position: Side.Left, x: 1 - HANDLE / 2, ...size });
+  if (hasSource(data.kind))
+    handles.push({
+      id: 'out',
+      type: 'source',
+      position: Side.Right,
+      x: width - 1 - HANDLE / 2,
+      ...size,
+    });
+  return { initialWidth: width, initialHeight: height, handles };
+}
+
+/** A node just measured drops its estimated handles, so the measured ones stay in force. */
+export function dropEstimates(nodes: FlowRFNode[]): FlowRFNode[] {
+  return nodes.map((n) => {
+    if (!n.handles || !n.measured) return n;
+    const { handles: _estimated, ...rest } = n;
+    return rest;
+  });
+}
+
 /**
  * Local nodes and edges from a definition. A node or edge that did not change keeps its object,
  * so memoised cards redraw only where something changed and measured sizes survive a commit.
@@ -47,6 +96,8 @@ export function derive(
   prevEdges: readonly FlowRFEdge[],
   disabled: ReadonlySet<string>,
   actions: Actions,
+  /** Give nodes not yet measured their estimated box (only where the canvas has a size). */
+  estimate = false,
 ): { nodes: FlowRFNode[]; edges: FlowRFEdge[]; global: ValidationError[] } {
   const proj = projectionOf(def);
   const oldNodes = new Map(prevNodes.map((n) => [n.id, n]));
@@ -68,6 +119,7 @@ export function derive(
     if (hasSource(p.type)) data.onAdd = old?.data.onAdd ?? (() => actions.openAfter(p.id));
     const node: FlowRFNode = { id: p.id, type: p.type, position: p.position, data };
     if (old?.measured) node.measured = old.measured;
+    else if (estimate) Object.assign(node, estimatedBox(data));
     if (old?.selected) node.selected = true;
     return node;
   });
