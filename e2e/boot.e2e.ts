@@ -221,6 +221,23 @@ describe('the first address in a browser', () => {
     await page.getByRole('textbox', { name: 'Message the assistant' }).waitFor();
     await page.waitForLoadState('networkidle');
     expect(failed).toEqual([]);
+
+    // The demo client and the chunks it imports are fetched beside the entry (preload
+    // links made at the top of the head), not found one after another once it has run.
+    const timing = await page.evaluate(async () => {
+      const entry = document.querySelector<HTMLScriptElement>('script[type=module][src]')!.src;
+      const resources = performance.getEntriesByType('resource') as PerformanceResourceTiming[];
+      const client = resources.find((e) => /\/demoClient-[^/]+\.js$/.test(e.name))!;
+      const code = await (await fetch(client.name)).text();
+      const deps = [...code.matchAll(/(?:from|import)\s*"(\.\/[^"]+\.js)"/g)]
+        .map((m) => new URL(m[1]!, client.name).href)
+        .filter((h) => h !== entry);
+      const end = resources.find((e) => e.name === entry)!.responseEnd;
+      const start = (url: string) => resources.find((e) => e.name === url)?.startTime ?? Infinity;
+      return { end, starts: [client.name, ...deps].map((u) => [u, start(u)] as const) };
+    });
+    for (const [url, start] of timing.starts)
+      expect(start, `${url} starts after the entry has arrived`).toBeLessThan(timing.end);
     await page.close();
   });
 
