@@ -221,23 +221,40 @@ describe('the first address in a browser', () => {
     await page.getByRole('textbox', { name: 'Message the assistant' }).waitFor();
     await page.waitForLoadState('networkidle');
     expect(failed).toEqual([]);
+    await page.close();
+  });
 
-    // The demo client and the chunks it imports are fetched beside the entry (preload
-    // links made at the top of the head), not found one after another once it has run.
-    const timing = await page.evaluate(async () => {
-      const entry = document.querySelector<HTMLScriptElement>('script[type=module][src]')!.src;
-      const resources = performance.getEntriesByType('resource') as PerformanceResourceTiming[];
-      const client = resources.find((e) => /\/demoClient-[^/]+\.js$/.test(e.name))!;
-      const code = await (await fetch(client.name)).text();
-      const deps = [...code.matchAll(/(?:from|import)\s*"(\.\/[^"]+\.js)"/g)]
-        .map((m) => new URL(m[1]!, client.name).href)
-        .filter((h) => h !== entry);
-      const end = resources.find((e) => e.name === entry)!.responseEnd;
-      const start = (url: string) => resources.find((e) => e.name === url)?.startTime ?? Infinity;
-      return { end, starts: [client.name, ...deps].map((u) => [u, start(u)] as const) };
+  it('fetches the demo client and the chunks it imports beside the entry, not after it', async () => {
+    const page = await s.context.newPage();
+    // The entry and its stylesheet are held back until the demo client is asked for (or
+    // 3 s), and a moment longer for the links made beside it: what waits for either of
+    // them is never requested while they are held.
+    let held = true;
+    const asked: string[] = [];
+    let clientAsked!: () => void;
+    const clientRequest = new Promise<void>((resolve) => (clientAsked = resolve));
+    page.on('request', (r) => {
+      if (held) asked.push(r.url());
+      if (/\/demoClient-[^/]+\.js$/.test(r.url())) clientAsked();
     });
-    for (const [url, start] of timing.starts)
-      expect(start, `${url} starts after the entry has arrived`).toBeLessThan(timing.end);
+    await page.route(/\/assets\/index-[^/]+\.(js|css)$/, async (route) => {
+      await Promise.race([clientRequest, new Promise((r) => setTimeout(r, 3000))]);
+      await new Promise((r) => setTimeout(r, 250));
+      held = false;
+      await route.continue();
+    });
+    await page.goto(`${s.baseUrl}/?demo=1`);
+    await page.getByRole('textbox', { name: 'Message the assistant' }).waitFor();
+    const client = asked.find((u) => /\/demoClient-[^/]+\.js$/.test(u));
+    expect(client, 'the demo client is asked for while the entry and its styles are held').toBeDefined();
+    const imports = await page.evaluate(async (url) => {
+      const code = await (await fetch(url)).text();
+      return [...code.matchAll(/(?:from|import)\s*"(\.\/[^"]+\.js)"/g)].map(
+        (m) => new URL(m[1]!, url).href,
+      );
+    }, client!);
+    for (const dep of imports.filter((u) => !/\/index-[^/]+\.js$/.test(u)))
+      expect(asked, `${dep} is asked for beside the entry`).toContain(dep);
     await page.close();
   });
 
