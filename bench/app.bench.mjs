@@ -7,7 +7,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { buildApp, busyMeter } from './lib/app.mjs';
+import { buildApp, busyMeter, cpuMeter } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
 import { median, percentile } from './lib/stats.mjs';
@@ -38,6 +38,7 @@ async function appPage(browser, url, params) {
 /** Main-thread busy time per delta and busy share while the deltas arrive. */
 async function measureStream(page, start) {
   const busy = await busyMeter(page);
+  const cpu = await cpuMeter(page);
   await start();
   await page.waitForFunction((n) => (window.__benchReply?.count ?? 0) >= n, WARM_DELTAS, {
     polling: 100,
@@ -45,13 +46,19 @@ async function measureStream(page, start) {
   });
   const c0 = await page.evaluate(() => window.__benchReply.count);
   const b0 = await busy();
+  const u0 = await cpu();
   const t0 = Date.now();
   await page.waitForTimeout(((DELTAS - WARM_DELTAS - 15) * 1000) / RATE);
   const c1 = await page.evaluate(() => window.__benchReply.count);
   const b1 = await busy();
+  const u1 = await cpu();
   const wall = Date.now() - t0;
   await page.waitForFunction(() => window.__benchReply?.done, null, { polling: 100 });
-  return { perDelta: (b1 - b0) / (c1 - c0), share: (b1 - b0) / wall };
+  return {
+    perDelta: (b1 - b0) / (c1 - c0),
+    share: (b1 - b0) / wall,
+    cpuPerDelta: (u1 - u0) / (c1 - c0),
+  };
 }
 
 async function streamApp(browser, url, turns) {
@@ -248,6 +255,12 @@ try {
       `  reference, bare text node:   ${fmt(per('bare'), 2)} ms, main thread ${fmt(share('bare'), 0)} % busy`,
     );
     console.log(`  ${TURNS}-turn chat / empty chat: ${ratio(per('long'), per('empty'))}`);
+    const cpu = (k) => median(runs[k].map((r) => r.cpuPerDelta));
+    const cpuRatio = (k) =>
+      median(runs[k].map((r, i) => r.cpuPerDelta / runs.transcript[i].cpuPerDelta));
+    console.log(
+      `  main-thread CPU time per delta: empty ${fmt(cpu('empty'), 2)} ms (${fmt(cpuRatio('empty'), 2)}×), ${TURNS}-turn ${fmt(cpu('long'), 2)} ms (${fmt(cpuRatio('long'), 2)}×), transcript alone ${fmt(cpu('transcript'), 2)} ms, bare ${fmt(cpu('bare'), 2)} ms`,
+    );
   }
 
   if (SECTIONS.has('keys')) {

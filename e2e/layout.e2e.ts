@@ -110,7 +110,8 @@ describe.each(VIEWPORTS)('popovers at $width×$height', (viewport) => {
         triggerStayed: Math.abs(t.top - before.top) < 1 && Math.abs(t.left - before.left) < 1,
         touches: gap >= 0 && gap <= 8,
         aligned: Math.abs(edge) <= 2,
-        inside: p.top >= 0 && p.left >= 0 && p.bottom <= viewport.height && p.right <= viewport.width,
+        inside:
+          p.top >= 0 && p.left >= 0 && p.bottom <= viewport.height && p.right <= viewport.width,
       };
       want[m.name] = { triggerStayed: true, touches: true, aligned: true, inside: true };
       await page.keyboard.press('Escape');
@@ -179,9 +180,9 @@ describe.each(VIEWPORTS)('panels in view at $width×$height', (viewport) => {
       true,
     );
     expect((await box(head)).top).toBeCloseTo(headBefore.top, 0);
-    expect(
-      await page.evaluate(() => document.getElementById('main-view')?.scrollTop ?? -1),
-    ).toBe(0);
+    expect(await page.evaluate(() => document.getElementById('main-view')?.scrollTop ?? -1)).toBe(
+      0,
+    );
     await page.close();
   });
 
@@ -197,7 +198,7 @@ describe.each(VIEWPORTS)('panels in view at $width×$height', (viewport) => {
     const controls = await pane.locator('.preview-panel__bar button').all();
     expect(controls.length).toBeGreaterThanOrEqual(3);
     for (const c of controls) {
-      const name = await c.getAttribute('aria-label') ?? (await c.textContent());
+      const name = (await c.getAttribute('aria-label')) ?? (await c.textContent());
       expect({ name, inside: inWindow(await box(c), viewport) }).toEqual({ name, inside: true });
     }
     expect(inWindow(await box(page.locator('.chat-view__main')), viewport)).toBe(true);
@@ -248,7 +249,10 @@ describe.each(VIEWPORTS)('flow page at $width×$height', (viewport) => {
       .poll(async () => {
         const r = await box(result);
         const d = await box(detail);
-        return { top: r.top >= d.top - 1 && r.top < d.bottom - 40, inWindow: r.top < viewport.height };
+        return {
+          top: r.top >= d.top - 1 && r.top < d.bottom - 40,
+          inWindow: r.top < viewport.height,
+        };
       })
       .toEqual({ top: true, inWindow: true });
     await expect

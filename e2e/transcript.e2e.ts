@@ -36,20 +36,66 @@ afterEach(async () => {
   await bridge?.close();
 });
 
+async function openLongChat() {
+  bridge = await LoopbackBridge.start({
+    'GET /api/state': json(STATE),
+    'POST /api/readiness/probe': json({ overall: 'ready', message: 'Engine ready', checks: [] }),
+    'GET /api/settings': json({ providers: [] }),
+    'GET /api/chats': json(TREE),
+    'PUT /api/chats': json({}),
+    'GET /api/logs/stream': (_req, res) => void openSSE(res),
+  });
+  const page = await s.context.newPage();
+  await page.addInitScript(`window.__TOVI_BRIDGE__ = ${JSON.stringify(bridge.url)};`);
+  await page.goto(`${s.baseUrl}/`);
+  await page.getByText(`Answer ${TURNS - 1}.`).waitFor();
+  return page;
+}
+
 describe('a long transcript', () => {
-  it('reads back to the first turn and down again with few turns mounted, each move keeping the view in place', async () => {
-    bridge = await LoopbackBridge.start({
-      'GET /api/state': json(STATE),
-      'POST /api/readiness/probe': json({ overall: 'ready', message: 'Engine ready', checks: [] }),
-      'GET /api/settings': json({ providers: [] }),
-      'GET /api/chats': json(TREE),
-      'PUT /api/chats': json({}),
-      'GET /api/logs/stream': (_req, res) => void openSSE(res),
+  it('skips drawing the turns out of view, each at the exact size it was drawn at', async () => {
+    const page = await openLongChat();
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll<HTMLElement>('.transcript__item')].every(
+        (li) => li.dataset.laidOut !== undefined,
+      ),
+    );
+    const r = await page.evaluate(async () => {
+      const el = document.querySelector<HTMLElement>('.chat-view__transcript')!;
+      const items = [...el.querySelectorAll<HTMLElement>('.transcript__item')];
+      const frame = () => new Promise((f) => requestAnimationFrame(() => setTimeout(f)));
+      await frame();
+      const box = el.getBoundingClientRect();
+      const shown = items.map((li) =>
+        li.firstElementChild!.checkVisibility({ contentVisibilityAuto: true }),
+      );
+      const inView = items.map((li) => {
+        const b = li.getBoundingClientRect();
+        return b.bottom > box.top && b.top < box.bottom;
+      });
+      const skipped = items.map((li) => li.getBoundingClientRect().height);
+      const scrollHeight = el.scrollHeight;
+      for (const li of items) li.style.contentVisibility = 'visible';
+      const drawn = items.map((li) => li.getBoundingClientRect().height);
+      return {
+        mounted: items.length,
+        skipped: shown.filter((v) => !v).length,
+        inViewShown: inView.every((v, i) => !v || shown[i]),
+        worst: Math.max(...skipped.map((h, i) => Math.abs(h - drawn[i]!))),
+        scrollDrift: Math.abs(el.scrollHeight - scrollHeight),
+      };
     });
-    const page = await s.context.newPage();
-    await page.addInitScript(`window.__TOVI_BRIDGE__ = ${JSON.stringify(bridge.url)};`);
-    await page.goto(`${s.baseUrl}/`);
-    await page.getByText(`Answer ${TURNS - 1}.`).waitFor();
+    expect(r.mounted).toBe(40);
+    // Most of the window is above the view and skipped; what is in view is drawn.
+    expect(r.skipped).toBeGreaterThan(20);
+    expect(r.inViewShown).toBe(true);
+    expect(r.worst).toBeLessThanOrEqual(0.5);
+    expect(r.scrollDrift).toBeLessThanOrEqual(1);
+    await page.close();
+  });
+
+  it('reads back to the first turn and down again with few turns mounted, each move keeping the view in place', async () => {
+    const page = await openLongChat();
 
     // Each step scrolls a little; a step that moved the window must leave the turn at the
     // top of the view where it was.
@@ -84,7 +130,9 @@ describe('a long transcript', () => {
           if (li)
             worst = Math.max(
               worst,
-              Math.abs(li.getBoundingClientRect().top - el.getBoundingClientRect().top - before.top),
+              Math.abs(
+                li.getBoundingClientRect().top - el.getBoundingClientRect().top - before.top,
+              ),
             );
         }
         return { moved, worst, most, text: el.innerText };

@@ -63,3 +63,13 @@ export async function busyMeter(page) {
     return get('TaskDuration');
   };
 }
+
+/** Main-thread CPU time of the page so far (ms): less disturbed by other work on the machine. */
+export async function cpuMeter(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  return async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'ThreadTime').value * 1000;
+  };
+}

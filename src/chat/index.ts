@@ -1,4 +1,3 @@
-
 // Reply streams and compaction
 export * from './streams';
 // Transcript

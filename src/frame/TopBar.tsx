@@ -2,7 +2,9 @@ import type { ReactNode } from 'react';
 import { Icon } from '../kit';
 
 /** Apple platforms name the shortcut with ⌘; every other one with Ctrl. */
-export function isApplePlatform(nav: Pick<Navigator, 'platform' | 'userAgent'> = navigator): boolean {
+export function isApplePlatform(
+  nav: Pick<Navigator, 'platform' | 'userAgent'> = navigator,
+): boolean {
   return /Mac|iPhone|iPad|iPod/.test(nav.platform || nav.userAgent);
 }
 

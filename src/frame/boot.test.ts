@@ -69,7 +69,10 @@ describe('loadEngineState', () => {
     ['a bridge that fails', new BridgeHttpError('state: 500', 500), false],
     ['a bridge that refuses', new BridgeHttpError('state: 401', 401), false],
   ])('tells that no bridge answered after %s: %s', async (_n, err, noBridge) => {
-    const res = await loadEngineState({ getState: () => Promise.reject(err) }, { sleep: async () => {} });
+    const res = await loadEngineState(
+      { getState: () => Promise.reject(err) },
+      { sleep: async () => {} },
+    );
     expect(res.ok === false && res.noBridge === true).toBe(noBridge);
   });
 

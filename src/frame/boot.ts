@@ -50,7 +50,10 @@ export function frameVisible(phase: BootPhase): boolean {
  */
 export function noBridgeAnswered(err: unknown): boolean {
   if (isUnreachable(err)) return true;
-  return err instanceof BridgeHttpError && (err.status === 404 || (err.status >= 200 && err.status < 300));
+  return (
+    err instanceof BridgeHttpError &&
+    (err.status === 404 || (err.status >= 200 && err.status < 300))
+  );
 }
 
 /** A request that never reached the bridge: worth another try. An HTTP answer is not. */

@@ -4,6 +4,7 @@
  * streaming write to one chat's turns changes only the slices that show those turns.
  */
 import type { Chat, ChatTree, ChatTurn } from '../api';
+import { prefixFold } from '../kit';
 import { activeChat, activeWorkspace } from './chatTreeOps';
 
 const NO_TURNS: ChatTurn[] = [];
@@ -43,12 +44,15 @@ export const sameLists = (a: ChatLists, b: ChatLists): boolean =>
   a.connectorIds === b.connectorIds &&
   a.systemIds === b.systemIds;
 
+// Kept per prefix of the turns, so a streaming reply does not count a long chat again.
+const countCompleted = prefixFold<ChatTurn, number>(
+  (n, t) => (t.role === 'assistant' && !t.pending ? n + 1 : n),
+  0,
+);
+
 /** Changes each time a reply of the active chat completes (the session notes reload on it). */
 export function completedReplies(tree: ChatTree | null): number {
-  let n = 0;
-  for (const t of activeChat(tree)?.turns ?? NO_TURNS)
-    if (t.role === 'assistant' && !t.pending) n++;
-  return n;
+  return countCompleted(activeChat(tree)?.turns ?? NO_TURNS);
 }
 
 export const wholeTree = (tree: ChatTree | null): ChatTree | null => tree;

@@ -72,3 +72,5 @@ export {
   type ExternalStore,
 } from './useStoreSelector';
 export { isWebUrl, openExternal, REFUSED_URL_MESSAGE } from './externalUrl';
+export { prefixFold } from './prefixFold';
+export { throttledStore } from './throttledStore';

@@ -22,7 +22,9 @@ const CIRC = 2 * Math.PI * R;
 export function ContextRing({ pct, size = 14 }: { pct: number; size?: number }) {
   if (!Number.isFinite(pct) || pct < 0) return null;
   const state = ringState(pct);
-  const filled = Math.min(pct, 1) * CIRC;
+  // To a tenth of a unit (under a tenth of a pixel at this size): a streaming reply moves the
+  // fill a little with every delta, and a dash that did not visibly change is not redrawn.
+  const filled = Math.round(Math.min(pct, 1) * CIRC * 10) / 10;
   return (
     <svg
       className={`context-ring context-ring--${state}`}

@@ -37,7 +37,9 @@ function patchTurn(
   turnId: string,
   patch: (t: ChatTurn) => ChatTurn,
 ): ChatTurn[] {
-  const i = turns.findIndex((t) => t.id === turnId);
+  // From the end: the streaming turn is the last or near it, however long the chat.
+  let i = turns.length - 1;
+  while (i >= 0 && turns[i]!.id !== turnId) i--;
   if (i === -1) return turns;
   const next = patch(turns[i]!);
   if (next === turns[i]) return turns;

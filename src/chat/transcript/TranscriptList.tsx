@@ -156,6 +156,23 @@ export function TranscriptList({
     return () => ios.forEach((io) => io && io.disconnect());
   }, [armed, first, end, detached, scrollRef]);
 
+  // Only when the mounted turns change: a delta that rewrites a turn leaves them as they are.
+  const firstId = turns[first]?.id;
+  const lastId = turns[end - 1]?.id;
+  // Marks the mounted turns once the browser has drawn them (two frames on), when each has
+  // a remembered size; the styles then skip those out of view.
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list || typeof requestAnimationFrame !== 'function') return;
+    let raf = requestAnimationFrame(() => {
+      raf = requestAnimationFrame(() => {
+        for (const li of Array.from(list.children) as HTMLElement[])
+          if (li.dataset.laidOut === undefined) li.dataset.laidOut = '';
+      });
+    });
+    return () => cancelAnimationFrame(raf);
+  }, [first, end, firstId, lastId]);
+
   const shown = turns.slice(first, end);
   // The buttons live beside the list, not in it: a list may own only its items.
   // `role="list"` is explicit because WebKit drops list semantics once the bullets are removed;

@@ -418,12 +418,24 @@ describe('TranscriptList', () => {
     for (let i = 0; i < 4; i++)
       fireEvent.click(screen.getByRole('button', { name: /Show earlier messages/ }));
     // Read back to turns 50..79: the newest turns were let go.
-    expect(mounted()).toEqual(make(100).slice(50, 80).map((t) => t.content));
+    expect(mounted()).toEqual(
+      make(100)
+        .slice(50, 80)
+        .map((t) => t.content),
+    );
     fireEvent.click(screen.getByRole('button', { name: 'Show later messages (20)' }));
-    expect(mounted()).toEqual(make(100).slice(60, 90).map((t) => t.content));
+    expect(mounted()).toEqual(
+      make(100)
+        .slice(60, 90)
+        .map((t) => t.content),
+    );
     // A new turn (a send) brings the newest turns back.
     rerender(list(make(101)));
-    expect(mounted()).toEqual(make(101).slice(91).map((t) => t.content));
+    expect(mounted()).toEqual(
+      make(101)
+        .slice(91)
+        .map((t) => t.content),
+    );
     expect(screen.queryByRole('button', { name: /Show later messages/ })).toBeNull();
   });
 

@@ -1,6 +1,6 @@
-import { memo, useCallback, useLayoutEffect, useRef } from 'react';
+import { memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import type { Attachment } from '../../api';
-import { useStoreSelector, type ValueStore } from '../../kit';
+import { throttledStore, useStoreSelector, type ValueStore } from '../../kit';
 import { ChatComposer, type ChatComposerProps } from '../composer/ChatComposer';
 import { ContextChip } from '../composer/ContextChip';
 import { autoGrow, growToFit } from '../composer/autoGrow';
@@ -121,8 +121,15 @@ const sameFigures = (a: TurnFigures, b: TurnFigures): boolean =>
   a.usage?.total === b.usage?.total;
 
 /**
- * The context gauge on its own slice of the turns. The turns change at most once
- * a frame while a reply streams, and only the streaming turn is measured again.
+ * How often the turns move the gauge: a streaming reply moves its ring and percentage a
+ * step only every hundred tokens or so, so five times a second keeps them live, and the
+ * exact count in its name and tooltip trails the reply by at most this.
+ */
+const GAUGE_TURNS_MS = 200;
+
+/**
+ * The context gauge on its own slice of the turns, seen at most every `GAUGE_TURNS_MS`;
+ * only the streaming turn is measured again. The draft moves it at once.
  */
 const LiveGauge = memo(function LiveGauge({
   store,
@@ -132,7 +139,8 @@ const LiveGauge = memo(function LiveGauge({
   onCompactNow,
   disabled,
 }: LiveGaugeProps) {
-  const figures = useStoreSelector(store, turnFigures, sameFigures);
+  const turns = useMemo(() => throttledStore(store, GAUGE_TURNS_MS), [store]);
+  const figures = useStoreSelector(turns, turnFigures, sameFigures);
   const g = gaugeInputs({
     turns: [],
     figures,

@@ -1,5 +1,6 @@
 import type { Attachment, ChatTurn } from '../../api';
 import { calibratedEstimate, contextWindow, estimateTokens, utf8Length } from '../../contextTokens';
+import { prefixFold } from '../../kit';
 import { historyFrom } from './request';
 
 export interface GaugeInput {
@@ -30,23 +31,7 @@ export interface TurnFigures {
   usage?: { prompt: number; completion: number; total: number };
 }
 
-export function turnFigures(turns: readonly ChatTurn[]): TurnFigures {
-  let lastEstimate: ChatTurn['promptEstimate'];
-  let usage: TurnFigures['usage'];
-  for (const t of turns) {
-    if (t.promptEstimate) lastEstimate = t.promptEstimate;
-    if (t.usage) {
-      usage ??= { prompt: 0, completion: 0, total: 0 };
-      usage.prompt += t.usage.promptTokens || 0;
-      usage.completion += t.usage.completionTokens || 0;
-      usage.total += t.usage.totalTokens || 0;
-    }
-  }
-  return { historyTokens: historyTokens(turns), lastEstimate, usage };
-}
-
-// A turn's share of the history estimate, kept per turn object: a streaming reply
-// replaces only its own turn, so the rest of a long chat is never measured again.
+// A turn's share of the history estimate, kept per turn object.
 const turnTokenCache = new WeakMap<ChatTurn, number>();
 
 function turnTokens(t: ChatTurn): number {
@@ -61,11 +46,38 @@ function turnTokens(t: ChatTurn): number {
 
 const REQUEST_TOKENS = estimateTokens([]);
 
-/** `estimateTokens(historyFrom(turns))`, from the per-turn shares. */
-function historyTokens(turns: readonly ChatTurn[]): number {
-  let total = REQUEST_TOKENS;
-  for (const t of turns) total += turnTokens(t);
-  return total;
+interface FiguresFold {
+  historyTokens: number;
+  lastEstimate?: ChatTurn['promptEstimate'];
+  usage?: TurnFigures['usage'];
+}
+
+// Folded turn by turn and kept per prefix: a streaming reply replaces only the last turn, so
+// the rest of a long chat is neither measured nor even visited again.
+const foldFigures = prefixFold<ChatTurn, FiguresFold>(
+  (acc, t) => {
+    const next: FiguresFold = { ...acc, historyTokens: acc.historyTokens + turnTokens(t) };
+    if (t.promptEstimate) next.lastEstimate = t.promptEstimate;
+    if (t.usage) {
+      const u = acc.usage ?? { prompt: 0, completion: 0, total: 0 };
+      next.usage = {
+        prompt: u.prompt + (t.usage.promptTokens || 0),
+        completion: u.completion + (t.usage.completionTokens || 0),
+        total: u.total + (t.usage.totalTokens || 0),
+      };
+    }
+    return next;
+  },
+  { historyTokens: 0 },
+);
+
+export function turnFigures(turns: readonly ChatTurn[]): TurnFigures {
+  const f = foldFigures(turns);
+  return {
+    historyTokens: REQUEST_TOKENS + f.historyTokens,
+    lastEstimate: f.lastEstimate,
+    usage: f.usage,
+  };
 }
 
 /** The context gauge's figures as the conversation would stand if the draft were sent now. */

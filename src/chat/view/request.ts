@@ -1,4 +1,5 @@
 import type { Attachment, ChatAttachment, ChatMessage, ChatRequest, ChatTurn } from '../../api';
+import { prefixFold } from '../../kit';
 
 export interface TextMessage {
   role: 'user' | 'assistant';
@@ -17,8 +18,13 @@ export function historyFrom(turns: readonly ChatTurn[]): TextMessage[] {
   return out;
 }
 
-export const planPending = (turns: readonly ChatTurn[]): boolean =>
-  turns.some((t) => t.plan?.status === 'pending');
+// Kept per prefix of the turns: a streaming reply does not search a long chat again.
+const anyPlanPending = prefixFold<ChatTurn, boolean>(
+  (found, t) => found || t.plan?.status === 'pending',
+  false,
+);
+
+export const planPending = (turns: readonly ChatTurn[]): boolean => anyPlanPending(turns);
 
 export interface SendGateInput {
   llmReady: boolean;

@@ -1,0 +1,78 @@
+// Chromium traces of the renderer's main thread, summed by kind of work.
+
+export const CATEGORIES = [
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'blink',
+  'cc',
+  'v8.execute',
+  'toplevel',
+  ...(process.env.INVALIDATIONS
+    ? ['disabled-by-default-devtools.timeline.invalidationTracking']
+    : []),
+];
+
+const KIND = {
+  FunctionCall: 'script',
+  EvaluateScript: 'script',
+  TimerFire: 'script',
+  FireAnimationFrame: 'script',
+  'v8.callFunction': 'script',
+  EventDispatch: 'script',
+  RunMicrotasks: 'script',
+  V8Execute: 'script',
+  ResizeObserverLoopController: 'resize observers',
+  UpdateLayoutTree: 'style',
+  RecalcStyle: 'style',
+  ParseAuthorStyleSheet: 'style',
+  Layout: 'layout',
+  PrePaint: 'pre-paint',
+  Paint: 'paint',
+  PaintImage: 'paint',
+  Layerize: 'layerize',
+  UpdateLayer: 'layerize',
+  Commit: 'commit',
+  HitTest: 'hit test',
+  IntersectionObserverController: 'intersection',
+  'ScrollableArea::UpdateAfterLayout': 'scroll',
+  MajorGC: 'gc',
+  MinorGC: 'gc',
+  'V8.GC_SCAVENGER': 'gc',
+  'BlinkGC.AtomicPhase': 'gc',
+};
+
+/**
+ * Self time (thread time where the trace gives it) of every complete event on the renderer's
+ * main thread, by kind of work (`KIND`, else the kind of the event it runs in) and by name.
+ */
+export function selfTimes(events) {
+  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  const pid = main.pid;
+  const tid = main.tid;
+  const xs = events
+    .filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && e.dur != null)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const self = new Map();
+  const names = new Map();
+  const stack = [];
+  // Self time: each event's duration minus its direct children's.
+  for (const e of xs) {
+    while (stack.length && stack.at(-1).end <= e.ts) stack.pop();
+    const parent = stack.at(-1);
+    const kind = KIND[e.name];
+    const rec = { e, end: e.ts + e.dur, kind: kind ?? parent?.kind ?? 'other' };
+    // Thread time where Chromium gives it: less disturbed by other work on a shared machine.
+    e._t = e.tdur ?? e.dur;
+    if (parent) parent.child += e._t;
+    rec.child = 0;
+    stack.push(rec);
+    e._rec = rec;
+  }
+  for (const e of xs) {
+    const r = e._rec;
+    const t = (e._t - r.child) / 1000;
+    self.set(r.kind, (self.get(r.kind) ?? 0) + t);
+    names.set(e.name, (names.get(e.name) ?? 0) + t);
+  }
+  return { self, names, xs };
+}
