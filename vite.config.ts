@@ -18,7 +18,10 @@ function preloadClient(): Plugin {
         const byName = new Map(chunks.map((c) => [c.fileName, c]));
         // The client's file and its static imports, less what the page loads anyway.
         const files = (source: string): string[] | undefined => {
-          const root = chunks.find((c) => c.facadeModuleId?.endsWith(source));
+          // A client that wraps this one (the benchmarks' demo client) carries its module.
+          const root =
+            chunks.find((c) => c.facadeModuleId?.endsWith(source)) ??
+            chunks.find((c) => c.moduleIds.some((m) => m.endsWith(source)));
           if (!root) return undefined;
           const out = new Set<string>();
           const visit = (name: string) => {
