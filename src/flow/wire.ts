@@ -12,7 +12,8 @@ function isObject(v: unknown): v is Record<string, unknown> {
 }
 
 function deepCopy<T>(v: T): T {
-  return v === undefined ? v : (structuredClone(v) as T);
+  // Primitives are their own copy; cloning one costs a serialisation each.
+  return typeof v !== 'object' || v === null ? v : (structuredClone(v) as T);
 }
 
 function unknownFields(

@@ -1,7 +1,7 @@
 import { BaseEdge, getBezierPath, type Edge as RFEdge, type EdgeProps } from '@xyflow/react';
-import { memo, useState } from 'react';
+import { memo } from 'react';
 import type { FlowEdgeData } from '../projection';
-import { useHasCanvasFocus } from './canvasFocus';
+import { useCanvasActive } from './canvasFocus';
 
 export type FlowRFEdge = RFEdge<FlowEdgeData>;
 
@@ -16,17 +16,16 @@ export const FlowAddButtonEdge = memo(function FlowAddButtonEdge(props: EdgeProp
   const [path, labelX, labelY] = getBezierPath(props);
   const onInsert = props.data?.onInsert;
   const invalid = (props.data?.errors.length ?? 0) > 0;
-  const [hovered, setHovered] = useState(false);
-  const focused = useHasCanvasFocus(`edge:${props.id}`);
+  const active = useCanvasActive(`edge:${props.id}`);
   return (
-    <g onPointerEnter={() => setHovered(true)} onPointerLeave={() => setHovered(false)}>
+    <>
       <BaseEdge
         id={props.id}
         path={path}
         className={invalid ? 'flow-edge__path has-errors' : 'flow-edge__path'}
         interactionWidth={20}
       />
-      {onInsert && (hovered || focused) && (
+      {onInsert && active && (
         <foreignObject
           x={labelX - ADD_SIZE / 2}
           y={labelY - ADD_SIZE / 2}
@@ -50,6 +49,6 @@ export const FlowAddButtonEdge = memo(function FlowAddButtonEdge(props: EdgeProp
           </button>
         </foreignObject>
       )}
-    </g>
+    </>
   );
 });

@@ -44,11 +44,17 @@ import {
   removeNode,
   setPosition,
 } from '../mutations';
-import { ValueStore } from '../../kit';
 import { FlowAddButtonEdge, type FlowRFEdge } from './FlowAddButtonEdge';
 import { FlowMiniMap } from './FlowMiniMap';
-import { CanvasFocusContext, canvasElementOf } from './canvasFocus';
-import { derive, dropEstimates, menuPoint, pointerOf, type Actions } from './localGraph';
+import { CanvasActiveContext, canvasActiveStore, canvasElementOf } from './canvasFocus';
+import {
+  derive,
+  dropEstimates,
+  menuPoint,
+  pointerOf,
+  withoutEstimates,
+  type Actions,
+} from './localGraph';
 import { FlowCanvasNode, KindIconDefs, KindIconPrefix, type FlowRFNode } from './FlowCanvasNode';
 
 export interface FlowCanvasProps {
@@ -101,7 +107,7 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
   const [picker, setPicker] = useState<PickerCtx | null>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [detailsID, setDetailsID] = useState<string | null>(null);
-  const [focusStore] = useState(() => new ValueStore<string | null>(null));
+  const [active] = useState(canvasActiveStore);
   const [iconPrefix] = useState(() => `flow-kind-${++editors}-`);
   const [disabled, setDisabled] = useState<ReadonlySet<string>>(() => new Set());
   const disabledRef = useRef(disabled);
@@ -124,10 +130,10 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     [],
   );
 
-  const [local, setLocal] = useState(() => derive(definition, [], [], disabled, actions));
-  // Whether nodes get estimated boxes: only once the surface is known to have a size to cull
+  // Whether nodes get estimated boxes: dropped when the surface turns out to have no size to cull
   // against, so a canvas that cannot measure still draws every node.
-  const estimate = useRef(false);
+  const estimate = useRef(true);
+  const [local, setLocal] = useState(() => derive(definition, [], [], disabled, actions, true));
   const [seen, setSeen] = useState(definition);
   const latest = useRef(definition);
   const localRef = useRef(local);
@@ -140,8 +146,8 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     setLocal(derive(definition, local.nodes, local.edges, disabled, actions, estimate.current));
   }
 
-  // Before the canvas first draws: with the surface's size, the nodes get their estimated boxes
-  // and the view starts fitted to them, so only the nodes in that view are ever mounted.
+  // Before the canvas first draws: with the surface's size the view starts fitted to the nodes'
+  // estimated boxes, so only the nodes in that view are ever mounted.
   const surfaceRef = useRef<HTMLDivElement>(null);
   const [firstView, setFirstView] = useState<Viewport | null>();
   useLayoutEffect(() => {
@@ -149,16 +155,16 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     const w = el?.clientWidth ?? 0;
     const h = el?.clientHeight ?? 0;
     if (w === 0 || h === 0) {
+      estimate.current = false;
+      setLocal((cur) => ({ ...cur, nodes: withoutEstimates(cur.nodes) }));
       setFirstView(null);
       return;
     }
-    estimate.current = true;
-    const fresh = derive(latest.current, [], [], disabledRef.current, actions, true);
-    setLocal(fresh);
+    const { nodes } = localRef.current;
     setFirstView(
-      getViewportForBounds(getNodesBounds(fresh.nodes), w, h, MIN_ZOOM, MAX_ZOOM, FIT_PADDING),
+      getViewportForBounds(getNodesBounds(nodes), w, h, MIN_ZOOM, MAX_ZOOM, FIT_PADDING),
     );
-  }, [actions]);
+  }, []);
 
   const onChangeRef = useRef(onChange);
   onChangeRef.current = onChange;
@@ -314,6 +320,21 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
 
   const onPaneClick = useCallback(() => setMenu(null), []);
 
+  const setActive = useCallback(
+    (which: 'hovered' | 'focused', key: string | null) =>
+      active.set((cur) => (cur[which] === key ? cur : { ...cur, [which]: key })),
+    [active],
+  );
+  const onNodeMouseEnter = useCallback(
+    (_e: ReactMouseEvent, n: FlowRFNode) => setActive('hovered', `node:${n.id}`),
+    [setActive],
+  );
+  const onEdgeMouseEnter = useCallback(
+    (_e: ReactMouseEvent, e: FlowRFEdge) => setActive('hovered', `edge:${e.id}`),
+    [setActive],
+  );
+  const onMouseLeave = useCallback(() => setActive('hovered', null), [setActive]);
+
   const onMenuAction = (action: FlowContextAction) => {
     if (!menu) return;
     if (menu.variant === 'canvas') {
@@ -433,12 +454,12 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
         className="flow-canvas__surface"
         role="region"
         aria-label="Flow canvas surface"
-        onFocus={(e) => focusStore.set(canvasElementOf(e.target))}
-        onBlur={(e) => focusStore.set(canvasElementOf(e.relatedTarget))}
+        onFocus={(e) => setActive('focused', canvasElementOf(e.target))}
+        onBlur={(e) => setActive('focused', canvasElementOf(e.relatedTarget))}
       >
         <KindIconDefs prefix={iconPrefix} />
         <KindIconPrefix.Provider value={iconPrefix}>
-          <CanvasFocusContext.Provider value={focusStore}>
+          <CanvasActiveContext.Provider value={active}>
             {firstView !== undefined && (
               <ReactFlow<FlowRFNode, FlowRFEdge>
                 nodes={local.nodes}
@@ -454,6 +475,10 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
                 isValidConnection={isValidConnection}
                 onNodeDragStop={onNodeDragStop}
                 onNodeDoubleClick={onNodeDoubleClick}
+                onNodeMouseEnter={onNodeMouseEnter}
+                onNodeMouseLeave={onMouseLeave}
+                onEdgeMouseEnter={onEdgeMouseEnter}
+                onEdgeMouseLeave={onMouseLeave}
                 onNodeContextMenu={onNodeContextMenu}
                 onPaneContextMenu={onPaneContextMenu}
                 onPaneClick={onPaneClick}
@@ -476,7 +501,7 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
                 <FlowMiniMap ariaLabel="Flow minimap" />
               </ReactFlow>
             )}
-          </CanvasFocusContext.Provider>
+          </CanvasActiveContext.Provider>
         </KindIconPrefix.Provider>
       </div>
       <FlowNodePicker

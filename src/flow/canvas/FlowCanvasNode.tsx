@@ -1,11 +1,11 @@
 import { Handle, Position, type Node as RFNode, type NodeProps } from '@xyflow/react';
-import { createContext, memo, useContext, useState } from 'react';
+import { createContext, memo, useContext } from 'react';
 import { Icon } from '../../kit';
 import { KIND_ICON, kindIcon, kindLabel, nodeSubtitle } from '../kinds';
 import type { NodeKind } from '../model';
 import { hasSource, hasTarget } from '../mutations';
 import type { FlowNodeData } from '../projection';
-import { useHasCanvasFocus } from './canvasFocus';
+import { useCanvasActive } from './canvasFocus';
 
 export type FlowRFNode = RFNode<FlowNodeData>;
 
@@ -84,23 +84,18 @@ export const FlowCanvasNode = memo(function FlowCanvasNode({
   data,
   selected,
 }: NodeProps<FlowRFNode>) {
-  const [hovered, setHovered] = useState(false);
-  const focused = useHasCanvasFocus(`node:${id}`);
+  const active = useCanvasActive(`node:${id}`);
   const cls = ['flow-node'];
   if (data.errors.length > 0) cls.push('has-errors');
   if (selected) cls.push('is-selected');
   if (data.disabled) cls.push('is-disabled');
   const onAdd = data.onAdd;
   return (
-    <div
-      className={cls.join(' ')}
-      onPointerEnter={() => setHovered(true)}
-      onPointerLeave={() => setHovered(false)}
-    >
+    <div className={cls.join(' ')}>
       {hasTarget(data.kind) && <Handle type="target" position={Position.Left} id="in" />}
       <FlowNodeBody data={data} />
       {hasSource(data.kind) && <Handle type="source" position={Position.Right} id="out" />}
-      {hasSource(data.kind) && onAdd && (hovered || focused || selected) && (
+      {hasSource(data.kind) && onAdd && (active || selected) && (
         <button
           type="button"
           className="flow-node__add nodrag nopan"

@@ -77,6 +77,15 @@ export function estimatedBox(data: FlowNodeData): {
   return { initialWidth: width, initialHeight: height, handles };
 }
 
+/** The nodes without their estimated boxes (those never measured draw at their own size). */
+export function withoutEstimates(nodes: FlowRFNode[]): FlowRFNode[] {
+  return nodes.map((n) => {
+    if (!n.handles) return n;
+    const { handles: _h, initialWidth: _w, initialHeight: _ht, ...rest } = n;
+    return rest;
+  });
+}
+
 /** A node just measured drops its estimated handles, so the measured ones stay in force. */
 export function dropEstimates(nodes: FlowRFNode[]): FlowRFNode[] {
   return nodes.map((n) => {
