@@ -3,8 +3,9 @@ import react from '@vitejs/plugin-react';
 
 /**
  * The client module the entry loads first (the demo bridge with `?demo`, else the
- * HTTP client) is preloaded by a line in the page head, so it arrives beside the
- * entry instead of after it has run.
+ * HTTP client) and the chunks it imports are preloaded by the first line of the page
+ * head, so they arrive beside the entry instead of after it has run. Further down, the
+ * line would wait for the stylesheet before it ran.
  */
 function preloadClient(): Plugin {
   return {
@@ -13,18 +14,31 @@ function preloadClient(): Plugin {
     transformIndexHtml: {
       order: 'post',
       handler(_html, ctx) {
-        const chunk = (source: string) =>
-          Object.values(ctx.bundle ?? {}).find(
-            (c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(source),
-          )?.fileName;
-        const demo = chunk('/src/demoClient.ts');
-        const http = chunk('/src/api/bridgeClient.ts');
+        const chunks = Object.values(ctx.bundle ?? {}).filter((c) => c.type === 'chunk');
+        const byName = new Map(chunks.map((c) => [c.fileName, c]));
+        // The client's file and its static imports, less what the page loads anyway.
+        const files = (source: string): string[] | undefined => {
+          const root = chunks.find((c) => c.facadeModuleId?.endsWith(source));
+          if (!root) return undefined;
+          const out = new Set<string>();
+          const visit = (name: string) => {
+            const c = byName.get(name);
+            if (!c || c.isEntry || out.has(name)) return;
+            out.add(name);
+            c.imports.forEach(visit);
+          };
+          visit(root.fileName);
+          return [...out].map((f) => `./${f}`);
+        };
+        const demo = files('/src/demoClient.ts');
+        const http = files('/src/api/bridgeClient.ts');
         if (!demo || !http) return [];
         const script =
-          `(function(){var l=document.createElement('link');l.rel='modulepreload';` +
-          `l.crossOrigin='';l.href=new URLSearchParams(location.search).has('demo')?` +
-          `${JSON.stringify(`./${demo}`)}:${JSON.stringify(`./${http}`)};document.head.appendChild(l)})()`;
-        return [{ tag: 'script', children: script, injectTo: 'head' }];
+          `(function(){(new URLSearchParams(location.search).has('demo')?` +
+          `${JSON.stringify(demo)}:${JSON.stringify(http)}).forEach(function(h){` +
+          `var l=document.createElement('link');l.rel='modulepreload';l.crossOrigin='';` +
+          `l.href=h;document.head.appendChild(l)})})()`;
+        return [{ tag: 'script', children: script, injectTo: 'head-prepend' }];
       },
     },
   };

@@ -224,6 +224,40 @@ describe('the first address in a browser', () => {
     await page.close();
   });
 
+  it('fetches the demo client and the chunks it imports beside the entry, not after it', async () => {
+    const page = await s.context.newPage();
+    // The entry and its stylesheet are held back until the demo client is asked for (or
+    // 3 s), and a moment longer for the links made beside it: what waits for either of
+    // them is never requested while they are held.
+    let held = true;
+    const asked: string[] = [];
+    let clientAsked!: () => void;
+    const clientRequest = new Promise<void>((resolve) => (clientAsked = resolve));
+    page.on('request', (r) => {
+      if (held) asked.push(r.url());
+      if (/\/demoClient-[^/]+\.js$/.test(r.url())) clientAsked();
+    });
+    await page.route(/\/assets\/index-[^/]+\.(js|css)$/, async (route) => {
+      await Promise.race([clientRequest, new Promise((r) => setTimeout(r, 3000))]);
+      await new Promise((r) => setTimeout(r, 250));
+      held = false;
+      await route.continue();
+    });
+    await page.goto(`${s.baseUrl}/?demo=1`);
+    await page.getByRole('textbox', { name: 'Message the assistant' }).waitFor();
+    const client = asked.find((u) => /\/demoClient-[^/]+\.js$/.test(u));
+    expect(client, 'the demo client is asked for while the entry and its styles are held').toBeDefined();
+    const imports = await page.evaluate(async (url) => {
+      const code = await (await fetch(url)).text();
+      return [...code.matchAll(/(?:from|import)\s*"(\.\/[^"]+\.js)"/g)].map(
+        (m) => new URL(m[1]!, url).href,
+      );
+    }, client!);
+    for (const dep of imports.filter((u) => !/\/index-[^/]+\.js$/.test(u)))
+      expect(asked, `${dep} is asked for beside the entry`).toContain(dep);
+    await page.close();
+  });
+
   it('without a bridge says that none answered and links to the demo', async () => {
     const page = await s.context.newPage();
     await page.goto(`${s.baseUrl}/`);

@@ -138,13 +138,18 @@ function stubClient(over: Partial<Record<keyof Client, (...a: never[]) => unknow
 const FLAGS = { demo: false, debug: false, desktop: false, codingRun: false };
 
 /** Lets a view that loads on demand arrive (the clock is fake, so no polling). */
-async function lazyViewLoaded(text: string) {
-  for (let i = 0; i < 20 && !screen.queryByText(text); i++) {
+/** Lets lazy chunks arrive under the fake timers until `present()` holds. */
+async function untilLoaded(present: () => boolean) {
+  for (let i = 0; i < 20 && !present(); i++) {
     await act(async () => {
       await vi.dynamicImportSettled();
       await vi.advanceTimersByTimeAsync(0);
     });
   }
+}
+
+async function lazyViewLoaded(text: string) {
+  await untilLoaded(() => screen.queryByText(text) !== null);
   expect(screen.getByText(text)).toBeInTheDocument();
 }
 
@@ -512,7 +517,9 @@ describe('status and events', () => {
   it('the command palette opens with Ctrl+K and its "Go to Flow" switches the view', async () => {
     await boot(stubClient());
     fireEvent.keyDown(window, { key: 'k', ctrlKey: true });
-    const input = screen.getByRole('combobox', { name: 'Command palette' });
+    const palette = () => screen.queryByRole('combobox', { name: 'Command palette' });
+    await untilLoaded(() => palette() !== null);
+    const input = palette()!;
     fireEvent.change(input, { target: { value: 'go to flow' } });
     fireEvent.keyDown(input, { key: 'Enter' });
     expect(within(screen.getByRole('banner')).getByRole('heading')).toHaveTextContent('Flow');

@@ -34,6 +34,7 @@ import { useStartup } from './frame/useStartup';
 import { VIEW_LABELS, VIEWS, viewAvailable, type View } from './frame/views';
 import {
   ErrorBoundary,
+  OnDemand,
   OverlayProvider,
   THEME_STORAGE_KEY,
   ToastProvider,
@@ -608,11 +609,12 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         </div>
       )}
       {hasUpdater ? (
-        <ErrorBoundary label="Updates">
-          <Suspense fallback={<div className="update-banner-slot" aria-live="polite" />}>
-            <UpdaterHost onChange={setUpdater} />
-          </Suspense>
-        </ErrorBoundary>
+        <OnDemand
+          label="Updates"
+          fallback={<div className="update-banner-slot" aria-live="polite" />}
+        >
+          <UpdaterHost onChange={setUpdater} />
+        </OnDemand>
       ) : (
         <div className="update-banner-slot" aria-live="polite" />
       )}
@@ -650,11 +652,9 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
         </Suspense>
       )}
       {commandsOpen && (
-        <ErrorBoundary label="Command palette">
-          <Suspense fallback={null}>
-            <CommandMenu open onClose={closeCommands} commands={commands} />
-          </Suspense>
-        </ErrorBoundary>
+        <OnDemand label="Command palette">
+          <CommandMenu open onClose={closeCommands} commands={commands} />
+        </OnDemand>
       )}
     </div>
   );

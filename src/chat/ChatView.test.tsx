@@ -141,7 +141,7 @@ describe('sending', () => {
     const { client, input } = await setup();
     const chat = vi.spyOn(client, 'chat');
     fireEvent.click(screen.getByRole('button', { name: 'Run options, 1 active' }));
-    fireEvent.click(screen.getByRole('checkbox', { name: /Web search/ }));
+    fireEvent.click(await screen.findByRole('checkbox', { name: /Web search/ }));
     fireEvent.change(input, { target: { value: 'look it up' } });
     fireEvent.keyDown(input, { key: 'Enter' });
     await waitFor(() => expect(chat).toHaveBeenCalledTimes(1));

@@ -4,7 +4,14 @@ export { Drawer, type DrawerProps } from './Drawer';
 export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
 export { PromptDialog, type PromptDialogProps } from './PromptDialog';
 export { usePopoverPanel, type PopoverPanelOptions } from './usePopoverPanel';
-export { usePopoverMenu, type PopoverMenu, type PopoverMenuOptions } from './usePopoverMenu';
+export {
+  usePopoverMenu,
+  useMenuTrigger,
+  useMountedMenuPanel,
+  type MenuTrigger,
+  type PopoverMenu,
+  type PopoverMenuOptions,
+} from './usePopoverMenu';
 export {
   CommandMenu,
   filterCommands,
@@ -32,6 +39,7 @@ export {
 } from './Icon';
 export { CopyButton, COPY_CONFIRM_MS, type CopyButtonProps } from './CopyButton';
 export { ErrorBoundary, type ErrorBoundaryProps } from './ErrorBoundary';
+export { OnDemand, type OnDemandProps } from './OnDemand';
 export { tabIndexForKey } from './tabKeys';
 export { useRevealGrace, REVEAL_GRACE_MS, type RevealGrace } from './useRevealGrace';
 export {

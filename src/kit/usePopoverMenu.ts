@@ -8,9 +8,9 @@ export interface PopoverMenuOptions {
   dismissible?: boolean;
 }
 
-export interface PopoverMenu<
+/** The trigger side of a menu: its open state and the refs its panel is placed against. */
+export interface MenuTrigger<
   T extends HTMLElement = HTMLButtonElement,
-  P extends HTMLElement = HTMLDivElement,
   W extends HTMLElement = HTMLDivElement,
 > {
   open: boolean;
@@ -18,9 +18,51 @@ export interface PopoverMenu<
   toggle: () => void;
   close: () => void;
   triggerRef: RefObject<T | null>;
-  popoverRef: RefObject<P | null>;
   /** Presses inside it keep the menu open; when left unattached the trigger does. */
   wrapperRef: RefObject<W | null>;
+}
+
+export interface PopoverMenu<
+  T extends HTMLElement = HTMLButtonElement,
+  P extends HTMLElement = HTMLDivElement,
+  W extends HTMLElement = HTMLDivElement,
+> extends MenuTrigger<T, W> {
+  popoverRef: RefObject<P | null>;
+}
+
+export function useMenuTrigger<
+  T extends HTMLElement = HTMLButtonElement,
+  W extends HTMLElement = HTMLDivElement,
+>(): MenuTrigger<T, W> {
+  const [open, setOpen] = useState(false);
+  const triggerRef = useRef<T>(null);
+  const wrapperRef = useRef<W>(null);
+  const close = useCallback(() => setOpen(false), []);
+  const toggle = useCallback(() => setOpen((o) => !o), []);
+  return { open, setOpen, toggle, close, triggerRef, wrapperRef };
+}
+
+/**
+ * The panel side of a menu whose panel is mounted only while it is open (one that loads
+ * on demand): focus, dismissal and placement start when the panel mounts and end when it
+ * unmounts, as `usePopoverMenu` does on open and close.
+ */
+export function useMountedMenuPanel<P extends HTMLElement = HTMLDivElement>(
+  menu: Pick<MenuTrigger<HTMLElement, HTMLElement>, 'close' | 'triggerRef' | 'wrapperRef'>,
+  { preferPlacement, preferAlign, dismissible }: PopoverMenuOptions = {},
+): RefObject<P | null> {
+  const popoverRef = useRef<P>(null);
+  usePopoverPanel({
+    open: true,
+    onClose: menu.close,
+    triggerRef: menu.triggerRef,
+    popoverRef,
+    wrapperRef: menu.wrapperRef,
+    preferPlacement,
+    preferAlign,
+    dismissible,
+  });
+  return popoverRef;
 }
 
 /** Open state and refs of a trigger-anchored menu, wired to `usePopoverPanel`. */
@@ -29,21 +71,17 @@ export function usePopoverMenu<
   P extends HTMLElement = HTMLDivElement,
   W extends HTMLElement = HTMLDivElement,
 >({ preferPlacement, preferAlign, dismissible }: PopoverMenuOptions = {}): PopoverMenu<T, P, W> {
-  const [open, setOpen] = useState(false);
-  const triggerRef = useRef<T>(null);
+  const trigger = useMenuTrigger<T, W>();
   const popoverRef = useRef<P>(null);
-  const wrapperRef = useRef<W>(null);
-  const close = useCallback(() => setOpen(false), []);
-  const toggle = useCallback(() => setOpen((o) => !o), []);
   usePopoverPanel({
-    open,
-    onClose: close,
-    triggerRef,
+    open: trigger.open,
+    onClose: trigger.close,
+    triggerRef: trigger.triggerRef,
     popoverRef,
-    wrapperRef,
+    wrapperRef: trigger.wrapperRef,
     preferPlacement,
     preferAlign,
     dismissible,
   });
-  return { open, setOpen, toggle, close, triggerRef, popoverRef, wrapperRef };
+  return { ...trigger, popoverRef };
 }

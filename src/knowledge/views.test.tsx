@@ -112,7 +112,7 @@ describe('knowledge base', () => {
     );
     const picker = screen.getByRole('button', { name: /Attach SAP systems/ });
     fireEvent.click(picker);
-    fireEvent.click(screen.getByRole('checkbox', { name: /QA/ }));
+    fireEvent.click(await screen.findByRole('checkbox', { name: /QA/ }));
     fireEvent.click(screen.getByRole('button', { name: 'Done' }));
     fireEvent.click(screen.getByRole('button', { name: 'Sync' }));
     expect(screen.getByRole('button', { name: 'Syncing…' })).toBeDisabled();

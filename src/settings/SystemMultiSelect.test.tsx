@@ -35,7 +35,8 @@ describe('SystemMultiSelect', () => {
     const trigger = screen.getByRole('button', { name: 'Attach SAP systems — none' });
     expect(trigger).toHaveTextContent('no system');
     await user.click(trigger);
-    const panel = screen.getByRole('dialog', { name: 'Attach SAP systems' });
+    // The open picker is its own chunk: the first opening may wait for it.
+    const panel = await screen.findByRole('dialog', { name: 'Attach SAP systems' });
     // The sign-on kind reaches assistive technology, not only the mouse tooltip.
     expect(
       within(panel)
@@ -67,7 +68,7 @@ describe('SystemMultiSelect', () => {
     const trigger = screen.getByRole('button', { name: 'Attach SAP systems — 3 attached' });
     expect(trigger).toHaveTextContent('3 systems');
     await user.click(trigger);
-    expect(screen.getByRole('dialog')).toBeInTheDocument();
+    expect(await screen.findByRole('dialog')).toBeInTheDocument();
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('dialog')).toBeNull();
   });

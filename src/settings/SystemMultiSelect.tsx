@@ -1,6 +1,7 @@
 import type { SAPSystem } from '../api';
-import { Icon, usePopoverMenu } from '../kit';
-import { authIconName, authLabel, systemLabel } from './systemNames';
+import { Icon, OnDemand, useMenuTrigger } from '../kit';
+import { lazyPart, whenIdle } from '../kit/lazyPart';
+import { systemLabel } from './systemNames';
 
 export interface SystemMultiSelectProps {
   systems: SAPSystem[];
@@ -20,6 +21,10 @@ export function makeDefaultSystem(ids: string[], id: string): string[] {
   return [id, ...ids.filter((x) => x !== id)];
 }
 
+// The open picker loads once the page is idle, or on hover or focus of its trigger.
+const SystemPanel = lazyPart(() => import('./SystemPanel').then((m) => m.SystemPanel));
+whenIdle(SystemPanel.preload);
+
 export function SystemMultiSelect({
   systems,
   selectedIds,
@@ -27,17 +32,14 @@ export function SystemMultiSelect({
   disabled,
   dropUp,
 }: SystemMultiSelectProps) {
-  const { open, toggle, close, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
-    preferPlacement: dropUp ? 'up' : 'down',
-    preferAlign: 'start',
-  });
+  const menu = useMenuTrigger();
+  const { open, toggle, triggerRef, wrapperRef } = menu;
 
   const n = selectedIds.length;
   const first = systems.find((s) => s.id === selectedIds[0]) ?? systems[0];
   const oneLabel = first ? systemLabel(first) : (selectedIds[0] ?? '');
   const summary = n === 0 ? 'no system' : n === 1 ? oneLabel : `${n} systems`;
   const spoken = n === 0 ? 'none' : n === 1 ? oneLabel : `${n} attached`;
-  const defaultId = selectedIds[0];
 
   return (
     <div className="sysselect" ref={wrapperRef}>
@@ -51,64 +53,23 @@ export function SystemMultiSelect({
         title="Attach SAP systems for tool-call routing. The first attached system is the default target."
         disabled={disabled}
         onClick={toggle}
+        onPointerEnter={SystemPanel.preload}
+        onFocus={SystemPanel.preload}
       >
         <Icon name="system-on" size={14} />
         <span>{summary}</span>
         <Icon name="caret-down" size={12} />
       </button>
       {open && (
-        <div
-          ref={popoverRef}
-          className="sysselect__panel"
-          role="dialog"
-          aria-label="Attach SAP systems"
-        >
-          <ul aria-label="SAP systems" className="sysselect__list">
-            {systems.map((s) => {
-              const label = systemLabel(s);
-              const attached = selectedIds.includes(s.id);
-              return (
-                <li key={s.id} className="sysselect__row">
-                  <label>
-                    <input
-                      type="checkbox"
-                      checked={attached}
-                      onChange={() => onChange(toggleSystem(selectedIds, s.id))}
-                    />
-                    <span>{label}</span>
-                  </label>
-                  <span title={authLabel(s)} className="sysselect__auth">
-                    <Icon name={authIconName(s)} size={12} title={authLabel(s)} />
-                  </span>
-                  {attached && s.id === defaultId && (
-                    // A plain span's aria-label is not exposed; the role gives the marker its name.
-                    <span className="sysselect__default" role="img" aria-label="default target">
-                      (default)
-                    </span>
-                  )}
-                  {attached && s.id !== defaultId && (
-                    <button
-                      type="button"
-                      className="sysselect__star"
-                      aria-label={`Set ${label} as default`}
-                      title={`Make ${label} the default target`}
-                      onClick={() => onChange(makeDefaultSystem(selectedIds, s.id))}
-                    >
-                      ★
-                    </button>
-                  )}
-                </li>
-              );
-            })}
-          </ul>
-          <p className="sysselect__hint">
-            The first attached system is the default target. Tool calls run on each system you
-            attach.
-          </p>
-          <button type="button" className="btn" onClick={close}>
-            Done
-          </button>
-        </div>
+        <OnDemand label="Attach SAP systems">
+          <SystemPanel
+            systems={systems}
+            selectedIds={selectedIds}
+            onChange={onChange}
+            dropUp={dropUp}
+            menu={menu}
+          />
+        </OnDemand>
       )}
     </div>
   );

@@ -1,7 +1,6 @@
-import { Suspense, useCallback, useRef, useState } from 'react';
 import type { Agent, ConnectorSummary, Skill } from '../../api';
-import { ErrorBoundary, Icon } from '../../kit';
-import { lazyPart, whenIdle } from '../../kit/lazyPart';
+import { Icon, OnDemand, useMenuTrigger } from '../../kit';
+import { ChatAddPanel, preloadPanels } from './lazyParts';
 
 export interface ChatAddMenuProps {
   skills: Skill[];
@@ -18,17 +17,11 @@ export interface ChatAddMenuProps {
   dropUp?: boolean;
 }
 
-// The open menu loads once the page is idle, or on hover or focus of its trigger.
-const ChatAddPanel = lazyPart(() => import('./ChatAddPanel').then((m) => m.ChatAddPanel));
-whenIdle(ChatAddPanel.preload);
-
 /** The "+" menu: a file, and any number of skills, agents and connectors in one visit. */
 export function ChatAddMenu(props: ChatAddMenuProps) {
   const { disabled } = props;
-  const [open, setOpen] = useState(false);
-  const triggerRef = useRef<HTMLButtonElement>(null);
-  const wrapperRef = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
+  const menu = useMenuTrigger();
+  const { open, toggle, triggerRef, wrapperRef } = menu;
 
   return (
     <div className="addmenu" ref={wrapperRef}>
@@ -41,23 +34,16 @@ export function ChatAddMenu(props: ChatAddMenuProps) {
         aria-haspopup="dialog"
         aria-expanded={open}
         disabled={disabled}
-        onClick={() => setOpen((o) => !o)}
-        onPointerEnter={ChatAddPanel.preload}
-        onFocus={ChatAddPanel.preload}
+        onClick={toggle}
+        onPointerEnter={preloadPanels}
+        onFocus={preloadPanels}
       >
         <Icon name="plus" size={14} />
       </button>
       {open && (
-        <ErrorBoundary label="Add to chat">
-          <Suspense fallback={null}>
-            <ChatAddPanel
-              {...props}
-              close={close}
-              triggerRef={triggerRef}
-              wrapperRef={wrapperRef}
-            />
-          </Suspense>
-        </ErrorBoundary>
+        <OnDemand label="Add to chat">
+          <ChatAddPanel {...props} menu={menu} />
+        </OnDemand>
       )}
     </div>
   );

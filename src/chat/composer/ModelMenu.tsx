@@ -1,5 +1,5 @@
-import type { KeyboardEvent } from 'react';
-import { Icon, usePopoverMenu } from '../../kit';
+import { Icon, OnDemand, useMenuTrigger } from '../../kit';
+import { ModelMenuPanel, preloadPanels } from './lazyParts';
 import type { ModelMenuGroup } from '../view/modelMenu';
 
 export type { ModelMenuGroup } from '../view/modelMenu';
@@ -42,21 +42,8 @@ export function ModelMenu({
   preferPlacement = 'up',
   ariaLabel = 'Model',
 }: ModelMenuProps) {
-  const { open, toggle, close, triggerRef, popoverRef, wrapperRef } = usePopoverMenu({
-    preferPlacement,
-    preferAlign: 'end',
-  });
-
-  const onKeyDown = (e: KeyboardEvent) => {
-    const opts = [
-      ...(popoverRef.current?.querySelectorAll<HTMLButtonElement>('[data-model-option]') ?? []),
-    ];
-    const current = opts.indexOf(document.activeElement as HTMLButtonElement);
-    const next = nextOptionIndex(current, opts.length, e.key);
-    if (next === null) return;
-    e.preventDefault();
-    opts[next]?.focus();
-  };
+  const menu = useMenuTrigger();
+  const { open, toggle, triggerRef, wrapperRef } = menu;
 
   return (
     <div className="modelmenu" ref={wrapperRef}>
@@ -70,6 +57,8 @@ export function ModelMenu({
         title="Model for this conversation — Default uses the active provider's model. Discover models in Settings."
         disabled={disabled}
         onClick={() => !disabled && toggle()}
+        onPointerEnter={preloadPanels}
+        onFocus={preloadPanels}
       >
         <Icon name="model" size={14} />
         {triggerProvider && (
@@ -79,41 +68,15 @@ export function ModelMenu({
         <Icon name="caret-down" size={12} />
       </button>
       {open && (
-        <div
-          ref={popoverRef}
-          className="popover modelmenu__panel"
-          role="listbox"
-          aria-label="Chat model"
-          onKeyDown={onKeyDown}
-        >
-          {groups.map((g) => (
-            <div key={g.label} role="group" aria-label={g.label} className="modelmenu__group">
-              <div className="modelmenu__heading" aria-hidden="true">
-                {g.label}
-              </div>
-              {g.options.map((o) => {
-                const on = o.value === value;
-                return (
-                  <button
-                    key={o.value}
-                    type="button"
-                    role="option"
-                    aria-selected={on}
-                    data-model-option=""
-                    className={`modelmenu__option${on ? ' is-on' : ''}`}
-                    onClick={() => {
-                      onChange(o.value);
-                      close();
-                    }}
-                  >
-                    <span>{o.label}</span>
-                    {on && <Icon name="check" size={12} />}
-                  </button>
-                );
-              })}
-            </div>
-          ))}
-        </div>
+        <OnDemand label="Chat model">
+          <ModelMenuPanel
+            value={value}
+            groups={groups}
+            onChange={onChange}
+            preferPlacement={preferPlacement}
+            menu={menu}
+          />
+        </OnDemand>
       )}
     </div>
   );

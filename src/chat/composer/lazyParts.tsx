@@ -1,18 +1,29 @@
-import { Suspense } from 'react';
-import { ErrorBoundary } from '../../kit';
+import { OnDemand } from '../../kit';
 import { lazyPart, whenIdle } from '../../kit/lazyPart';
 import type { MentionPopoverProps } from './MentionPopover';
 
-// The suggestion list shows only after "@" is typed: it loads once the page is idle.
+// The suggestion list shows only after "@" is typed, and the composer's menus only when
+// opened: both load once the page is idle; the menus' triggers also preload on hover and focus.
 const MentionList = lazyPart(() => import('./MentionPopover').then((m) => m.MentionPopover));
-whenIdle(MentionList.preload);
+const panels = () => import('./composerPanels');
+export const ChatAddPanel = lazyPart(() => panels().then((m) => m.ChatAddPanel));
+export const ModelMenuPanel = lazyPart(() => panels().then((m) => m.ModelMenuPanel));
+export const RunOptionsPanel = lazyPart(() => panels().then((m) => m.RunOptionsPanel));
+/** Starts loading the menus' panels (on hover or focus of a trigger). */
+export function preloadPanels(): void {
+  ChatAddPanel.preload();
+  ModelMenuPanel.preload();
+  RunOptionsPanel.preload();
+}
+whenIdle(() => {
+  MentionList.preload();
+  preloadPanels();
+});
 
 export function MentionPopover(props: MentionPopoverProps) {
   return (
-    <ErrorBoundary label="Suggestions">
-      <Suspense fallback={null}>
-        <MentionList {...props} />
-      </Suspense>
-    </ErrorBoundary>
+    <OnDemand label="Suggestions">
+      <MentionList {...props} />
+    </OnDemand>
   );
 }

@@ -71,7 +71,7 @@ describe('add menu', () => {
 });
 
 describe('run options', () => {
-  it('counts the options that are on and locks web search without a provider', () => {
+  it('counts the options that are on and locks web search without a provider', async () => {
     const { rerender } = render(
       <ChatComposerConfig
         autoSkillEnabled
@@ -92,7 +92,7 @@ describe('run options', () => {
       />,
     );
     fireEvent.click(screen.getByRole('button', { name: 'Run options' }));
-    const web = screen.getByRole('checkbox', { name: /Web search/ }) as HTMLInputElement;
+    const web = (await screen.findByRole('checkbox', { name: /Web search/ })) as HTMLInputElement;
     expect(web.disabled).toBe(true);
     expect(
       screen.getByText('Configure a search provider in Settings to enable web search.'),
@@ -101,7 +101,7 @@ describe('run options', () => {
 });
 
 describe('model menu and gauge', () => {
-  it('keeps focus on the last option at the end and closes on a choice', () => {
+  it('keeps focus on the last option at the end and closes on a choice', async () => {
     const onChange = vi.fn();
     const groups = [
       { label: 'Default', options: [{ value: '', label: 'Default' }] },
@@ -109,7 +109,7 @@ describe('model menu and gauge', () => {
     ];
     render(<ModelMenu value="" groups={groups} triggerModel="Default" onChange={onChange} />);
     fireEvent.click(screen.getByRole('button', { name: 'Model' }));
-    const list = screen.getByRole('listbox', { name: 'Chat model' });
+    const list = await screen.findByRole('listbox', { name: 'Chat model' });
     const last = screen.getByRole('option', { name: 'gpt-4o' });
     last.focus();
     fireEvent.keyDown(list, { key: 'ArrowDown' });

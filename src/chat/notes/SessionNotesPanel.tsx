@@ -1,6 +1,6 @@
-import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Client, NoteSummary } from '../../api';
-import { ErrorBoundary, Icon } from '../../kit';
+import { Icon, OnDemand } from '../../kit';
 import { lazyPart } from '../../kit/lazyPart';
 
 export interface SessionNotesPanelProps {
@@ -78,18 +78,16 @@ export function SessionNotesPanel({ client, chatId, turnCount = 0 }: SessionNote
         Session notes ({notes.length})
       </button>
       {opened && (
-        <ErrorBoundary label="Session notes">
-          <Suspense fallback={null}>
-            <SessionNotesBody
-              client={client}
-              chatId={chatId}
-              notes={notes}
-              listError={listError}
-              collapsed={collapsed}
-              onDeleted={onDeleted}
-            />
-          </Suspense>
-        </ErrorBoundary>
+        <OnDemand label="Session notes">
+          <SessionNotesBody
+            client={client}
+            chatId={chatId}
+            notes={notes}
+            listError={listError}
+            collapsed={collapsed}
+            onDeleted={onDeleted}
+          />
+        </OnDemand>
       )}
     </section>
   );

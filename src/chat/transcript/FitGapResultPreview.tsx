@@ -1,6 +1,5 @@
-import { Suspense } from 'react';
 import type { FitGapAnalyzeResult } from '../../api';
-import { ErrorBoundary } from '../../kit';
+import { OnDemand } from '../../kit';
 import { lazyPart } from '../../kit/lazyPart';
 import { breakLongRuns } from '../markdown';
 
@@ -25,11 +24,9 @@ function parseFitGap(raw: string): FitGapAnalyzeResult | null {
 export function FitGapResultPreview({ raw }: { raw: string }) {
   const result = parseFitGap(raw);
   return result ? (
-    <ErrorBoundary label="Fit-gap matrix">
-      <Suspense fallback={null}>
-        <FitGapMatrix result={result} />
-      </Suspense>
-    </ErrorBoundary>
+    <OnDemand label="Fit-gap matrix">
+      <FitGapMatrix result={result} />
+    </OnDemand>
   ) : (
     <pre className="tool-card__result">{breakLongRuns(raw)}</pre>
   );
