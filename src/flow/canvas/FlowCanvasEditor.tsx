@@ -419,8 +419,12 @@ function Editor({ definition, onChange, catalog }: FlowCanvasProps) {
     });
   };
 
-  const pickerKinds: NodeKind[] =
-    picker?.mode === 'canvas' ? ['ai', 'landscape'] : addableKinds(definition);
+  // Read only while the picker is open: the editor also draws on every frame of a drag.
+  const pickerKinds: NodeKind[] = !picker
+    ? []
+    : picker.mode === 'canvas'
+      ? ['ai', 'landscape']
+      : addableKinds(definition);
 
   return (
     <section className="flow-canvas" aria-label="Flow canvas">

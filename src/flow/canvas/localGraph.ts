@@ -53,11 +53,14 @@ export function estimatedBox(data: FlowNodeData): {
   initialHeight: number;
   handles: NodeHandle[];
 } {
-  // 11 px text: about 5.6 px a character; the card is 180 to 200 px wide.
-  const width = Math.min(
-    200,
-    Math.max(180, 20 + nodeSubtitle(data.kind, data.config).length * 5.6),
-  );
+  // 11 px text: about 5.6 px a character; the card is 180 to 200 px wide. A prompt's first line
+  // is counted as it stands: past 48 characters the subtitle is cut, and the card is at its widest.
+  const text = data.config.text;
+  const chars =
+    data.kind === 'ai' && typeof text === 'string'
+      ? Math.min(48, text.trim().split('\n', 1)[0]?.length ?? 0) || 11
+      : nodeSubtitle(data.kind, data.config).length;
+  const width = Math.min(200, Math.max(180, 20 + chars * 5.6));
   let height = 59;
   if (data.kind === 'visualization') height += 17;
   if (data.errors.length > 0) height += 18;
