@@ -47,11 +47,44 @@ function preloadClient(): Plugin {
   };
 }
 
+/**
+ * The text faces of the first view are fetched beside the entry, so they are there for
+ * the first layout: otherwise the page is laid out in a fallback face and all its text
+ * again when they arrive (a visible jump, and a second layout of every mounted turn).
+ */
+function preloadFonts(): Plugin {
+  return {
+    name: 'tovi-preload-fonts',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        return Object.values(ctx.bundle ?? {})
+          .filter(
+            (a) =>
+              a.type === 'asset' && /\/inter-latin-\d+-normal-[^/]*\.woff2$/.test(`/${a.fileName}`),
+          )
+          .map((a) => ({
+            tag: 'link',
+            attrs: {
+              rel: 'preload',
+              as: 'font',
+              type: 'font/woff2',
+              href: `./${a.fileName}`,
+              crossorigin: '',
+            },
+            injectTo: 'head' as const,
+          }));
+      },
+    },
+  };
+}
+
 // Relative asset paths: the same build is served by the preview server, by the
 // bridge, and from the shell's embedded-asset scheme.
 export default defineConfig({
   base: './',
-  plugins: [react(), preloadClient()],
+  plugins: [react(), preloadClient(), preloadFonts()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -208,6 +208,37 @@ describe('repairChatTree', () => {
     expect(repairChatTree(repaired)).toBe(repaired);
   });
 
+  it.each([
+    ['a plain turn', { id: 't-1', role: 'user', content: 'hi', pending: false }, null],
+    ['an error text', { id: 't-1', role: 'assistant', content: '', error: 'boom' }, null],
+    ['no content', { id: 't-1', role: 'user' }, { content: '' }],
+    [
+      'an empty error',
+      { id: 't-1', role: 'assistant', content: 'x', error: '' },
+      { error: undefined },
+    ],
+    [
+      'a flag that is text',
+      { id: 't-1', role: 'user', content: 'x', pending: 'yes' },
+      { pending: undefined },
+    ],
+    [
+      'a time that is a number',
+      { id: 't-1', role: 'user', content: 'x', createdAt: 5 },
+      { createdAt: undefined },
+    ],
+    ['a field of its own', { id: 't-1', role: 'user', content: 'x', constructor: {} }, null],
+  ])('a turn with %s is kept as it is only where nothing needs repair', (_, turn, change) => {
+    const stored = {
+      workspaces: [{ id: 'ws-1', name: 'W', chats: [{ id: 'c-1', title: 'C', turns: [turn] }] }],
+      activeWorkspaceId: 'ws-1',
+      activeChatId: 'c-1',
+    };
+    const out = repairChatTree(stored).workspaces[0]!.chats[0]!.turns[0]!;
+    if (change === null) expect(out).toBe(turn);
+    else expect(out).toEqual({ ...turn, ...change });
+  });
+
   it('reads a null tool list as empty and drops non-object tool entries', () => {
     const stored = valid();
     (stored.workspaces[0]!.chats[0]!.turns[0] as unknown as Record<string, unknown>).tools = null;

@@ -99,6 +99,29 @@ function tokenFigures<K extends string>(v: unknown, keys: readonly K[]) {
   return out;
 }
 
+const isBool = (v: unknown) => typeof v === 'boolean';
+const isStr = (v: unknown) => typeof v === 'string';
+/** The fields of a plain text turn, each with the test that it needs no repair. */
+const PLAIN_TURN_FIELDS = new Map<string, (v: unknown) => boolean>([
+  ['id', isId],
+  ['role', isStr],
+  ['content', isStr],
+  ['pending', isBool],
+  ['stopped', isBool],
+  ['createdAt', isStr],
+  ['error', (v) => typeof v === 'string' && v !== ''],
+]);
+
+/**
+ * A turn of text and flags only, each in its declared type: what repair would give back
+ * unchanged, told without building the repaired copy (a long chat opens with thousands).
+ */
+function isPlainTurn(raw: Rec): boolean {
+  if (typeof raw.content !== 'string') return false;
+  for (const k of Object.keys(raw)) if (!PLAIN_TURN_FIELDS.get(k)?.(raw[k])) return false;
+  return true;
+}
+
 /**
  * A stored turn with every field the transcript reads in its declared type:
  * a wrong-typed field is read as text where text is meant, else dropped, so one
@@ -109,6 +132,7 @@ function repairTurn(raw: Rec, seen: Set<string>): ChatTurn | undefined {
   if (isId(raw.id) && seen.has(raw.id)) return undefined;
   const id = isId(raw.id) ? raw.id : newTurnID();
   seen.add(id);
+  if (id === raw.id && isPlainTurn(raw)) return raw as unknown as ChatTurn;
   const plan = isRec(raw.plan)
     ? {
         text: asText(raw.plan.text),

@@ -15,7 +15,7 @@ describe('prefixFold', () => {
       [[a, b, c], 6, 3],
       [[a, b, { n: 10 }], 13, 1], // the last item replaced
       [[a, b, c, d], 10, 2], // a new list that parts from the last one at its third item
-      [[a, b], 3, 0], // shorter: a remembered prefix
+      [[a, b], 3, 2], // shorter: folded again
       [[d, b], 6, 2], // the first item replaced: everything again
       [[], 0, 0],
     ];
