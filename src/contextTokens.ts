@@ -35,11 +35,13 @@ export function utf8Length(text: string): number {
 /** 3, plus per message 4 and its UTF-8 byte length divided by 4, rounded up. */
 export function estimateTokens(messages: readonly TokenMessage[]): number {
   let total = REQUEST_OVERHEAD;
-  for (const m of messages) {
-    const content = typeof m.content === 'string' ? m.content : '';
-    total += MESSAGE_OVERHEAD + Math.ceil(utf8Length(content) / 4);
-  }
+  for (const m of messages) total += messageTokens(typeof m.content === 'string' ? m.content : '');
   return total;
+}
+
+/** One message's share of `estimateTokens`. */
+export function messageTokens(content: string): number {
+  return MESSAGE_OVERHEAD + Math.ceil(utf8Length(content) / 4);
 }
 
 /**

@@ -1,7 +1,12 @@
 import type { Attachment, ChatTurn } from '../../api';
-import { calibratedEstimate, contextWindow, estimateTokens, utf8Length } from '../../contextTokens';
+import {
+  calibratedEstimate,
+  contextWindow,
+  estimateTokens,
+  messageTokens,
+} from '../../contextTokens';
 import { prefixFold } from '../../kit';
-import { historyFrom } from './request';
+import { inHistory } from './request';
 
 export interface GaugeInput {
   turns: readonly ChatTurn[];
@@ -37,8 +42,7 @@ const turnTokenCache = new WeakMap<ChatTurn, number>();
 function turnTokens(t: ChatTurn): number {
   let n = turnTokenCache.get(t);
   if (n === undefined) {
-    const [message] = historyFrom([t]);
-    n = message ? estimateTokens([message]) - REQUEST_TOKENS : 0;
+    n = inHistory(t) ? messageTokens(t.content) : 0;
     turnTokenCache.set(t, n);
   }
   return n;
@@ -56,19 +60,22 @@ interface FiguresFold {
 // the rest of a long chat is neither measured nor even visited again.
 const foldFigures = prefixFold<ChatTurn, FiguresFold>(
   (acc, t) => {
-    const next: FiguresFold = { ...acc, historyTokens: acc.historyTokens + turnTokens(t) };
-    if (t.promptEstimate) next.lastEstimate = t.promptEstimate;
+    let usage = acc.usage;
     if (t.usage) {
-      const u = acc.usage ?? { prompt: 0, completion: 0, total: 0 };
-      next.usage = {
+      const u = usage ?? { prompt: 0, completion: 0, total: 0 };
+      usage = {
         prompt: u.prompt + (t.usage.promptTokens || 0),
         completion: u.completion + (t.usage.completionTokens || 0),
         total: u.total + (t.usage.totalTokens || 0),
       };
     }
-    return next;
+    return {
+      historyTokens: acc.historyTokens + turnTokens(t),
+      lastEstimate: t.promptEstimate ?? acc.lastEstimate,
+      usage,
+    };
   },
-  { historyTokens: 0 },
+  { historyTokens: 0, lastEstimate: undefined, usage: undefined },
 );
 
 export function turnFigures(turns: readonly ChatTurn[]): TurnFigures {
@@ -93,7 +100,7 @@ export function gaugeInputs(i: GaugeInput): GaugeFigures {
       ...i.attachments.filter((a) => a.text).map((a) => a.text as string),
     ].join('\n');
     // The same sum as estimating history plus one user message of the draft.
-    const raw = f.historyTokens + 4 + Math.ceil(utf8Length(draft) / 4);
+    const raw = f.historyTokens + messageTokens(draft);
     tokens = calibratedEstimate(raw, i.ratio);
   }
   const out: GaugeFigures = { modelId, window, calibrated: last !== undefined, tokens };

@@ -6,15 +6,14 @@ export interface TextMessage {
   content: string;
 }
 
+/** Whether a turn is part of the conversation the bridge sees: text turns only, never failed replies. */
+export const inHistory = (t: ChatTurn): boolean =>
+  !!t.content && (t.role === 'user' || (t.role === 'assistant' && !t.error));
+
 /** The conversation as the bridge sees it: text turns only, never tools or failed replies. */
 export function historyFrom(turns: readonly ChatTurn[]): TextMessage[] {
   const out: TextMessage[] = [];
-  for (const t of turns) {
-    if (!t.content) continue;
-    if (t.role === 'user') out.push({ role: 'user', content: t.content });
-    else if (t.role === 'assistant' && !t.error)
-      out.push({ role: 'assistant', content: t.content });
-  }
+  for (const t of turns) if (inHistory(t)) out.push({ role: t.role, content: t.content });
   return out;
 }
 
