@@ -201,10 +201,12 @@ describe('SAP table', () => {
     await user.click(screen.getByRole('button', { name: 'delete DEV' }));
     expect(screen.getByRole('group', { name: 'QA' })).toBeInTheDocument();
     // Focus stays in the table, on the row that took the deleted one's place.
-    expect(screen.getByRole('button', { name: 'delete QA' })).toHaveFocus();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'delete QA' })).toHaveFocus());
     for (const n of ['QA', 'PRD', 'DR', 'SBX'])
       await user.click(screen.getByRole('button', { name: `delete ${n}` }));
-    expect(screen.getByRole('searchbox', { name: 'search SAP systems' })).toHaveFocus();
+    await waitFor(() =>
+      expect(screen.getByRole('searchbox', { name: 'search SAP systems' })).toHaveFocus(),
+    );
     expect(screen.getByText('Manual SAP system')).toBeInTheDocument();
     expect(field('System URL')).toHaveValue('');
     await user.click(screen.getByRole('button', { name: 'Discard' }));

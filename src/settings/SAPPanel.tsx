@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useRef, type KeyboardEvent } from 'react';
 import type { Client } from '../api';
 import { LoginLogDownloadButton } from '../diagnostics';
 import { Icon } from '../kit';
@@ -27,7 +27,7 @@ export function SAPPanel({ client, sap, workspace }: SAPPanelProps) {
   const bodyRef = useRef<HTMLTableSectionElement>(null);
   // A deleted row takes its focused button with it: focus moves to the row taking its place.
   const refocus = useRef<number | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const i = refocus.current;
     if (i === null) return;
     refocus.current = null;

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from 'react';
+import { useId, useLayoutEffect, useRef, useState } from 'react';
 import type { WebSearchConfig } from '../api';
 import {
   type AddableWebSearchType,
@@ -23,7 +23,7 @@ export function WebSearchSettings({ value, onChange }: WebSearchSettingsProps) {
   const typeRef = useRef<HTMLSelectElement>(null);
   // A removed row takes its focused button with it: focus moves to the row taking its place.
   const refocus = useRef<number | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const i = refocus.current;
     if (i === null) return;
     refocus.current = null;
