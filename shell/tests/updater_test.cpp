@@ -10,8 +10,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "fixtures/support.h"
 #include "lib/log/log.h"
@@ -156,6 +158,14 @@ TEST(Minisign, ReadsTheKeyInEveryFormItIsGiven) {
   // The id in the file's comment is the one the key carries.
   auto key = updater::parse_public_key(file);
   EXPECT_NE(file.find(updater::key_id_text(key.value().key_id)), std::string::npos);
+  // Printed as the tool prints it: a 64-bit number without leading zeros.
+  const std::pair<std::array<std::uint8_t, 8>, const char*> ids[] = {
+      {{0xBE, 0x19, 0xE7, 0xA4, 0xD0, 0xFF, 0x43, 0xFC}, "FC43FFD0A4E719BE"},
+      {{0xBE, 0x19, 0xE7, 0xA4, 0xD0, 0xFF, 0x43, 0x0C}, "C43FFD0A4E719BE"},
+      {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+  };
+  for (const auto& [id, text] : ids) EXPECT_EQ(updater::key_id_text(id), text);
   for (const char* bad : {"", "RWQ=", "untrusted comment: only\n"})
     EXPECT_FALSE(updater::parse_public_key(bad)) << bad;
 }

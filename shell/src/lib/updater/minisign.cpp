@@ -65,12 +65,14 @@ std::string unwrap(std::string_view text) {
 std::string key_id_text(const std::array<std::uint8_t, 8>& id) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  // minisign stores the id little-endian and prints it as a 64-bit number.
+  // minisign stores the id little-endian and prints it as a 64-bit number, without leading
+  // zeros: printed the same way, the id reads as it does in the key file's comment.
   for (int i = 7; i >= 0; --i) {
     out += kHex[id[static_cast<size_t>(i)] >> 4];
     out += kHex[id[static_cast<size_t>(i)] & 0xf];
   }
-  return out;
+  const size_t first = out.find_first_not_of('0');
+  return first == std::string::npos ? "0" : out.substr(first);
 }
 
 Result<PublicKey> parse_public_key(std::string_view text) {
