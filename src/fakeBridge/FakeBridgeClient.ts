@@ -115,31 +115,22 @@ import type { FakeBridgeOptions } from './options';
 import * as projects from './projects';
 import type { FakeState } from './state';
 import { clone, PAGE_LOADED_AT } from './util';
-
-/** Loads a module once, on first use; a failed load is tried again on the next call. */
-function onFirstCall<M>(load: () => Promise<M>): () => Promise<M> {
-  let pending: Promise<M> | undefined;
-  return () =>
-    (pending ??= load().catch((err: unknown) => {
-      pending = undefined;
-      throw err;
-    }));
-}
+import { loadOnce } from '../kit/loadOnce';
 
 // Surfaces the chat view never calls at start (the project brief, the analyses, coding runs,
 // dashboards, knowledge, memory, the document library, uploads, the scripted replies): their demo
 // logic loads on the first call; every answer stays a promise.
-const loadBriefs = onFirstCall(() => import('./briefs'));
-const loadAnalyses = onFirstCall(() => import('./analyses'));
-const loadCoding = onFirstCall(() => import('./codingRuns'));
-const loadDashboards = onFirstCall(() => import('./dashboards'));
-const loadKnowledge = onFirstCall(() => import('./knowledge'));
-const loadMind = onFirstCall(() => import('./mind'));
-const loadDocLib = onFirstCall(() => import('./docLib'));
-const loadUploads = onFirstCall(() => import('./uploads'));
+const loadBriefs = loadOnce(() => import('./briefs'));
+const loadAnalyses = loadOnce(() => import('./analyses'));
+const loadCoding = loadOnce(() => import('./codingRuns'));
+const loadDashboards = loadOnce(() => import('./dashboards'));
+const loadKnowledge = loadOnce(() => import('./knowledge'));
+const loadMind = loadOnce(() => import('./mind'));
+const loadDocLib = loadOnce(() => import('./docLib'));
+const loadUploads = loadOnce(() => import('./uploads'));
 // The scripted replies are needed at the first send, not at start.
-const loadChat = onFirstCall(() => import('./chat'));
-const loadCompact = onFirstCall(() => import('./compact'));
+const loadChat = loadOnce(() => import('./chat'));
+const loadCompact = loadOnce(() => import('./compact'));
 
 /** Loads the scripted replies ahead of the first send (the demo calls it once the page is idle). */
 export function preloadDemoReplies(): Promise<void> {

@@ -1,4 +1,5 @@
 import { lazy, type ComponentType, type LazyExoticComponent, type ReactElement } from 'react';
+import { loadOnce } from './loadOnce';
 
 export interface LazyPart<P extends object> {
   (props: P): ReactElement;
@@ -20,18 +21,8 @@ export function retryLoad(error: unknown): void {
  * the boundary's "Try again" (see `retryLoad`) fetches it anew.
  */
 export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): LazyPart<P> {
-  let pending: Promise<ComponentType<P>> | undefined;
   let loaded: ComponentType<P> | undefined;
-  const fetchOnce = () =>
-    (pending ??= load().then(
-      (c) => (loaded = c),
-      (err: unknown) => {
-        pending = undefined;
-        const error: Retryable = err instanceof Error ? err : new Error(String(err));
-        error[RETRY] = () => (Lazy = make());
-        throw error;
-      },
-    ));
+  const fetchOnce = loadOnce(() => load().then((c) => (loaded = c)));
   // Once preloaded, the first render shows the part at once: a thenable that answers
   // synchronously keeps `lazy` from suspending for a tick.
   const make = (): LazyExoticComponent<ComponentType<P>> =>
@@ -42,7 +33,14 @@ export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>
           then: (resolve: (m: { default: ComponentType<P> }) => void) =>
             resolve({ default: ready }),
         } as Promise<{ default: ComponentType<P> }>;
-      return fetchOnce().then((c) => ({ default: c }));
+      return fetchOnce().then(
+        (c) => ({ default: c }),
+        (err: unknown) => {
+          const error: Retryable = err instanceof Error ? err : new Error(String(err));
+          error[RETRY] = () => (Lazy = make());
+          throw error;
+        },
+      );
     });
   let Lazy = make();
   const Part = (props: P) => <Lazy {...props} />;

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, type RefObject } from 'react';
 import { focusableIn, isTopLayer, popLayer, pushLayer, restoreFocus, trapTab } from './focus';
+import { loadOnce } from './loadOnce';
 
 type PlacementModule = typeof import('./popoverPlacement');
 type Placement = 'top-start' | 'top-end' | 'bottom-start' | 'bottom-end';
@@ -25,13 +26,10 @@ const PLACEMENT: Record<'up' | 'down', Record<'start' | 'end', Placement>> = {
 // The positioning library is not needed for the first view: it loads once the page is
 // idle, or on the first open if that comes sooner.
 let placementModule: PlacementModule | undefined;
-let placementLoad: Promise<PlacementModule> | undefined;
-function loadPlacement(): Promise<PlacementModule> {
-  placementLoad ??= import('./popoverPlacement').then((m) => (placementModule = m));
-  return placementLoad;
-}
-if (typeof window !== 'undefined')
-  window.setTimeout(() => void loadPlacement().catch(() => (placementLoad = undefined)), 0);
+const loadPlacement = loadOnce(() =>
+  import('./popoverPlacement').then((m) => (placementModule = m)),
+);
+if (typeof window !== 'undefined') window.setTimeout(() => void loadPlacement().catch(() => {}), 0);
 
 /**
  * Behaviour of a popover panel anchored to a trigger: focus moves in and stays
@@ -82,7 +80,7 @@ export function usePopoverPanel({
         );
     };
     if (placementModule) startPlacing(placementModule);
-    else void loadPlacement().then(startPlacing, () => (placementLoad = undefined));
+    else void loadPlacement().then(startPlacing, () => {});
     (focusableIn(panel)[0] ?? panel).focus();
 
     const onKey = (e: KeyboardEvent) => {
