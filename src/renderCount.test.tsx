@@ -37,6 +37,10 @@ vi.mock('./chat/composer/ChatComposer', async (orig) => {
   const real = await orig<typeof import('./chat/composer/ChatComposer')>();
   return { ...real, ChatComposer: tally.wrap('ChatComposer', real.ChatComposer) };
 });
+vi.mock('./chat/composer/ModelMenu', async (orig) => {
+  const real = await orig<typeof import('./chat/composer/ModelMenu')>();
+  return { ...real, ModelMenu: tally.wrap('ModelMenu', real.ModelMenu) };
+});
 vi.mock('./chat/composer/ContextChip', async (orig) => {
   const real = await orig<typeof import('./chat/composer/ContextChip')>();
   return { ...real, ContextChip: tally.wrap('ContextChip', real.ContextChip) };
@@ -134,12 +138,19 @@ describe('render counts in the application', () => {
     expect(renderedParts()).toEqual(['ContextChip', 'TurnView']);
   });
 
-  it('a key in the composer renders the composer and the gauge, not the transcript', async () => {
+  it('a key renders the composer and the gauge; the footer only when Send turns on or off', async () => {
     const { input } = await openChat();
     tally.counts.clear();
+    // The first character enables Send: the footer draws once for it.
     fireEvent.change(input, { target: { value: 'a' } });
     fireEvent.change(input, { target: { value: 'ab' } });
-    expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip']);
+    expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip', 'ModelMenu']);
     expect(tally.counts.get('ChatComposer')).toBe(2);
+    expect(tally.counts.get('ModelMenu')).toBe(1);
+    tally.counts.clear();
+    for (const value of ['abc', 'abcd', 'abcde']) fireEvent.change(input, { target: { value } });
+    expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip']);
+    expect(tally.counts.get('ChatComposer')).toBe(3);
+    expect(screen.getByRole('button', { name: 'Send' })).toBeEnabled();
   });
 });

@@ -14,10 +14,15 @@ export function useMentionTrigger(
   draft: string,
 ): MentionScan {
   const [scan, setScan] = useState<MentionScan>(CLOSED_SCAN);
+  // Compared here, not in an updater: an unchanged scan (most keys, every caret move
+  // outside a mention) then schedules no render of the composer at all.
+  const current = useRef(scan);
   const recompute = useCallback(() => {
     const el = ref.current;
     const next = el ? scanMention(el.value, el.selectionStart ?? el.value.length) : CLOSED_SCAN;
-    setScan((prev) => (same(prev, next) ? prev : next));
+    if (same(current.current, next)) return;
+    current.current = next;
+    setScan(next);
   }, [ref]);
   const latest = useRef(recompute);
   latest.current = recompute;

@@ -76,6 +76,23 @@ export const DraftComposer = memo(function DraftComposer({
     [draft, textareaRef],
   );
 
+  // The gauge reads the draft itself: one element for every key keeps the footer around
+  // it from rendering again.
+  const { attachments, onCompactNow, compactDisabled } = composer;
+  const contextGauge = useMemo(
+    () => (
+      <LiveGauge
+        store={turnsStore}
+        draft={draft}
+        attachments={attachments}
+        settings={gauge}
+        onCompactNow={onCompactNow}
+        disabled={compactDisabled}
+      />
+    ),
+    [turnsStore, draft, attachments, gauge, onCompactNow, compactDisabled],
+  );
+
   const reason = sendDisabledReason({
     llmReady: composer.llmReady !== false,
     attachments: composer.attachments,
@@ -90,23 +107,14 @@ export const DraftComposer = memo(function DraftComposer({
       onValueChange={draft.set}
       onClearMentionToken={onClearMentionToken}
       sendDisabledReason={reason}
-      contextGauge={
-        <LiveGauge
-          store={turnsStore}
-          draft={text}
-          attachments={composer.attachments}
-          settings={gauge}
-          onCompactNow={composer.onCompactNow}
-          disabled={composer.compactDisabled}
-        />
-      }
+      contextGauge={contextGauge}
     />
   );
 });
 
 interface LiveGaugeProps {
   store: TurnsStore;
-  draft: string;
+  draft: ValueStore<string>;
   attachments: readonly Attachment[];
   settings: GaugeSettings;
   onCompactNow?: () => void;
@@ -141,10 +149,11 @@ const LiveGauge = memo(function LiveGauge({
 }: LiveGaugeProps) {
   const turns = useMemo(() => throttledStore(store, GAUGE_TURNS_MS), [store]);
   const figures = useStoreSelector(turns, turnFigures, sameFigures);
+  const text = useStoreSelector(draft, identity);
   const g = gaugeInputs({
     turns: [],
     figures,
-    draft,
+    draft: text,
     attachments,
     override: settings.override,
     localRef: settings.localRef,
