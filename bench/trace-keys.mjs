@@ -3,7 +3,7 @@
 // application (empty and `TURNS`-turn chat) and into the one-field page (`harness/keyref`),
 // summed by kind of work and divided by the keys typed. Frames are unthrottled (drawn as soon
 // as needed) unless `VSYNC=1`. `PROFILE=1` gives a CPU profile of an unminified build by
-// function instead, `NAMES=1` the trace events by name, `INVALIDATIONS=1` what each key invalidates, `PAGES=bare,empty` only those.
+// function instead, `NAMES=1` the trace events by name, `INVALIDATIONS=1` what each key invalidates, `PAGES=bare,empty` only those, `RUNS=3` the median of three runs.
 import path from 'node:path';
 import { buildApp } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
@@ -122,8 +122,13 @@ try {
     ['empty', `${app.url}?demo=1&turns=0`],
     [`${TURNS}turns`, `${app.url}?demo=1&turns=${TURNS}`],
   ].filter(([label]) => !want || want.includes(label));
-  const results = [];
-  for (const [label, url] of pages) results.push(await traceRun(browser, label, url));
+  // `RUNS=3` keeps each page's median run by total, so one busy moment does not decide.
+  const runs = pages.map(() => []);
+  for (let i = 0; i < Number(process.env.RUNS ?? 1); i++)
+    for (const [j, [label, url]] of pages.entries())
+      runs[j].push(await traceRun(browser, label, url));
+  const total = (r) => [...(r.self?.values() ?? [])].reduce((s, x) => s + x, 0);
+  const results = runs.map((rs) => [...rs].sort((a, b) => total(a) - total(b))[rs.length >> 1]);
   if (process.env.PROFILE) for (const r of results) printProfile(r);
   else print(results);
 } finally {

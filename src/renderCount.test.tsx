@@ -138,19 +138,22 @@ describe('render counts in the application', () => {
     expect(renderedParts()).toEqual(['ContextChip', 'TurnView']);
   });
 
-  it('a key renders the composer and the gauge; the footer only when Send turns on or off', async () => {
+  it('a key renders only the gauge; the composer renders when Send turns on or off', async () => {
     const { input } = await openChat();
     tally.counts.clear();
-    // The first character enables Send: the footer draws once for it.
+    // The first character enables Send: the composer and its footer draw once for it.
     fireEvent.change(input, { target: { value: 'a' } });
     fireEvent.change(input, { target: { value: 'ab' } });
     expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip', 'ModelMenu']);
-    expect(tally.counts.get('ChatComposer')).toBe(2);
+    expect(tally.counts.get('ChatComposer')).toBe(1);
     expect(tally.counts.get('ModelMenu')).toBe(1);
+    expect(tally.counts.get('ContextChip')).toBe(2);
     tally.counts.clear();
     for (const value of ['abc', 'abcd', 'abcde']) fireEvent.change(input, { target: { value } });
-    expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip']);
-    expect(tally.counts.get('ChatComposer')).toBe(3);
+    expect(renderedParts()).toEqual(['ContextChip']);
     expect(screen.getByRole('button', { name: 'Send' })).toBeEnabled();
+    // Back to blank turns Send off again.
+    fireEvent.change(input, { target: { value: '  ' } });
+    expect(screen.getByRole('button', { name: 'Send' })).toBeDisabled();
   });
 });

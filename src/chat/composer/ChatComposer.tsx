@@ -1,6 +1,7 @@
 import {
   memo,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -11,8 +12,9 @@ import {
   type RefObject,
 } from 'react';
 import type { Agent, AutoSkillSkip, ConnectorSummary, SAPSystem, Skill } from '../../api';
-import { CatalogIcon, Icon } from '../../kit';
+import { CatalogIcon, Icon, useStoreSelector, type ValueStore } from '../../kit';
 import { SystemMultiSelect, systemLabel } from '../../settings';
+import { autoGrow, growToFit } from './autoGrow';
 import { ChatAddMenu } from './ChatAddMenu';
 import { ChatComposerConfig } from './ChatComposerConfig';
 import { ContextChip } from './ContextChip';
@@ -57,8 +59,8 @@ export interface ComposerModel {
 }
 
 export interface ChatComposerProps {
-  value: string;
-  onValueChange: (text: string) => void;
+  /** The draft: the text area writes what is typed and shows every write from elsewhere. */
+  draft: ValueStore<string>;
   textareaRef: RefObject<HTMLTextAreaElement | null>;
   placeholder: string;
   llmReady?: boolean;
@@ -106,6 +108,30 @@ export interface ChatComposerProps {
 
 const REASON_ID = 'composer-send-reason';
 
+const isEmpty = (text: string) => text === '';
+
+/**
+ * Keeps the text area and the draft the same without a render per key: typing writes the
+ * draft, a write from elsewhere (a send, a starter, a mention) sets the area's value, and
+ * the area grows or shrinks with it. Growing text reads only the area's own scroll height.
+ */
+function useDraftArea(draft: ValueStore<string>, ref: RefObject<HTMLTextAreaElement | null>) {
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    let length = -1;
+    const sync = () => {
+      const text = draft.getSnapshot();
+      if (el.value !== text) el.value = text;
+      if (text.length < length || length < 0) autoGrow(el);
+      else growToFit(el);
+      length = text.length;
+    };
+    sync();
+    return draft.subscribe(sync);
+  }, [draft, ref]);
+}
+
 const hasFiles = (dt: DataTransfer | null) => !!dt && Array.from(dt.types ?? []).includes('Files');
 
 function ChipClose({ label, onClick }: { label: string; onClick: () => void }) {
@@ -124,10 +150,13 @@ function ChipClose({ label, onClick }: { label: string; onClick: () => void }) {
 
 /** The message input: text, chips of what is attached, and the footer controls. */
 export function ChatComposer(p: ChatComposerProps) {
-  const { textareaRef, addMenu, busy } = p;
+  const { textareaRef, addMenu, busy, draft } = p;
   // What the chips and the footer show; a key changes none of it, so they skip its render.
-  const { value: _value, onValueChange: _change, placeholder: _placeholder, ...rest } = p;
-  const scan = useMentionTrigger(textareaRef, p.value);
+  const { placeholder: _placeholder, ...rest } = p;
+  // First, so that the area holds a write from elsewhere before the mention scan reads it.
+  useDraftArea(draft, textareaRef);
+  const empty = useStoreSelector(draft, isEmpty);
+  const scan = useMentionTrigger(textareaRef, draft);
   const [dismissedAt, setDismissedAt] = useState<number | null>(null);
   const [highlight, setHighlight] = useState(0);
   const [dragDepth, setDragDepth] = useState(0);
@@ -168,7 +197,7 @@ export function ChatComposer(p: ChatComposerProps) {
 
   const choose = (item: MentionItem) => {
     const el = textareaRef.current;
-    const caretAt = el?.selectionStart ?? p.value.length;
+    const caretAt = el?.selectionStart ?? draft.getSnapshot().length;
     const selected =
       item.kind === 'skill'
         ? addMenu.selectedSkillIds
@@ -272,10 +301,11 @@ export function ChatComposer(p: ChatComposerProps) {
         aria-autocomplete="list"
         aria-controls={popupOpen && items.length > 0 ? MENTION_LIST_ID : undefined}
         aria-activedescendant={popupOpen && items.length > 0 ? `mention-${hl}` : undefined}
-        placeholder={p.placeholder}
-        value={p.value}
+        // Only while empty, where it shows: the browser restyles a present placeholder on
+        // every key, shown or not.
+        placeholder={empty ? p.placeholder : undefined}
         disabled={busy}
-        onChange={(e) => p.onValueChange(e.target.value)}
+        onChange={(e) => draft.set(e.target.value)}
         onKeyDown={onKeyDown}
         onPaste={onPaste}
       />
@@ -301,7 +331,7 @@ export function ChatComposer(p: ChatComposerProps) {
   );
 }
 
-type RowProps = Omit<ChatComposerProps, 'value' | 'onValueChange' | 'placeholder'>;
+type RowProps = Omit<ChatComposerProps, 'placeholder'>;
 
 /** What goes with the next message: files, systems, connectors, agents, skills, plan mode. */
 const ComposerChips = memo(function ComposerChips(p: RowProps) {

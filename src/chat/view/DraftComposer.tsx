@@ -1,9 +1,8 @@
-import { memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import { memo, useCallback, useMemo } from 'react';
 import type { Attachment } from '../../api';
 import { throttledStore, useStoreSelector, type ValueStore } from '../../kit';
 import { ChatComposer, type ChatComposerProps } from '../composer/ChatComposer';
 import { ContextChip } from '../composer/ContextChip';
-import { autoGrow, growToFit } from '../composer/autoGrow';
 import { gaugeInputs, turnFigures, type TurnFigures } from './gauge';
 import type { TurnsStore } from './liveTurns';
 import { sendDisabledReason } from './request';
@@ -17,8 +16,7 @@ export interface GaugeSettings {
 }
 
 type OwnProps =
-  | 'value'
-  | 'onValueChange'
+  | 'draft'
   | 'onClearMentionToken'
   | 'sendDisabledReason'
   | 'contextGauge'
@@ -39,10 +37,12 @@ export interface DraftComposerProps extends Omit<ChatComposerProps, OwnProps> {
 }
 
 const identity = (s: string) => s;
+const isBlank = (s: string) => s.trim() === '';
 
 /**
- * The composer with the draft text it owns: a key press re-renders the composer
- * and its gauge, never the transcript or the rest of the chat view.
+ * The composer with the draft text it owns: a key press renders only the gauge, never
+ * the transcript or the rest of the chat view; the composer itself renders when the draft
+ * turns empty or not.
  */
 export const DraftComposer = memo(function DraftComposer({
   draft,
@@ -52,18 +52,8 @@ export const DraftComposer = memo(function DraftComposer({
   sendPending,
   ...composer
 }: DraftComposerProps) {
-  const text = useStoreSelector(draft, identity);
+  const blank = useStoreSelector(draft, isBlank);
   const { textareaRef } = composer;
-
-  // Growth needs the full measurement only when text was removed; growing text
-  // only reads the area's own scroll height, so no other box is laid out again.
-  const lastLength = useRef(-1);
-  useLayoutEffect(() => {
-    const el = textareaRef.current;
-    if (text.length < lastLength.current || lastLength.current < 0) autoGrow(el);
-    else growToFit(el);
-    lastLength.current = text.length;
-  }, [text, textareaRef]);
 
   const onClearMentionToken = useCallback(
     (start: number, caret: number) => {
@@ -98,13 +88,13 @@ export const DraftComposer = memo(function DraftComposer({
     attachments: composer.attachments,
     planPending: pendingPlan,
     sendPending,
-    text,
+    // Only whether it is blank counts here, which is what this renders again for.
+    text: blank ? '' : draft.getSnapshot(),
   });
   return (
     <ChatComposer
       {...composer}
-      value={text}
-      onValueChange={draft.set}
+      draft={draft}
       onClearMentionToken={onClearMentionToken}
       sendDisabledReason={reason}
       contextGauge={contextGauge}
