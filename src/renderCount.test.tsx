@@ -138,7 +138,7 @@ describe('render counts in the application', () => {
     expect(renderedParts()).toEqual(['ContextChip', 'TurnView']);
   });
 
-  it('a key renders only the gauge; the composer renders when Send turns on or off', async () => {
+  it('a key renders at most the gauge; the composer renders when Send turns on or off', async () => {
     const { input } = await openChat();
     tally.counts.clear();
     // The first character enables Send: the composer and its footer draw once for it.
@@ -147,10 +147,15 @@ describe('render counts in the application', () => {
     expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip', 'ModelMenu']);
     expect(tally.counts.get('ChatComposer')).toBe(1);
     expect(tally.counts.get('ModelMenu')).toBe(1);
-    expect(tally.counts.get('ContextChip')).toBe(2);
+    // The estimate counts bytes by fours: 'ab' leaves the gauge where 'a' put it.
+    expect(tally.counts.get('ContextChip')).toBe(1);
     tally.counts.clear();
+    const chip = screen.getByRole('button', { name: /estimate/ });
+    const before = chip.getAttribute('aria-label');
     for (const value of ['abc', 'abcd', 'abcde']) fireEvent.change(input, { target: { value } });
     expect(renderedParts()).toEqual(['ContextChip']);
+    expect(tally.counts.get('ContextChip')).toBe(1);
+    expect(chip.getAttribute('aria-label')).not.toBe(before);
     expect(screen.getByRole('button', { name: 'Send' })).toBeEnabled();
     // Back to blank turns Send off again.
     fireEvent.change(input, { target: { value: '  ' } });

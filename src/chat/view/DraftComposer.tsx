@@ -3,7 +3,13 @@ import type { Attachment } from '../../api';
 import { throttledStore, useStoreSelector, type ValueStore } from '../../kit';
 import { ChatComposer, type ChatComposerProps } from '../composer/ChatComposer';
 import { ContextChip } from '../composer/ContextChip';
-import { gaugeInputs, turnFigures, type TurnFigures } from './gauge';
+import {
+  attachmentBytes,
+  gaugeInputs,
+  draftQuarters,
+  turnFigures,
+  type TurnFigures,
+} from './gauge';
 import type { TurnsStore } from './liveTurns';
 import { sendDisabledReason } from './request';
 
@@ -36,7 +42,6 @@ export interface DraftComposerProps extends Omit<ChatComposerProps, OwnProps> {
   sendPending: boolean;
 }
 
-const identity = (s: string) => s;
 const isBlank = (s: string) => s.trim() === '';
 
 /**
@@ -127,7 +132,8 @@ const GAUGE_TURNS_MS = 200;
 
 /**
  * The context gauge on its own slice of the turns, seen at most every `GAUGE_TURNS_MS`;
- * only the streaming turn is measured again. The draft moves it at once.
+ * only the streaming turn is measured again. The draft moves it at once, whenever a key
+ * changes its figure.
  */
 const LiveGauge = memo(function LiveGauge({
   store,
@@ -139,11 +145,17 @@ const LiveGauge = memo(function LiveGauge({
 }: LiveGaugeProps) {
   const turns = useMemo(() => throttledStore(store, GAUGE_TURNS_MS), [store]);
   const figures = useStoreSelector(turns, turnFigures, sameFigures);
-  const text = useStoreSelector(draft, identity);
+  // Only what the estimate counts of the draft: a key that leaves it where it was draws
+  // nothing, and a render reads the draft as it stands.
+  const quarters = useMemo(() => {
+    const extra = attachmentBytes(attachments);
+    return (text: string) => draftQuarters(text, extra);
+  }, [attachments]);
+  useStoreSelector(draft, quarters);
   const g = gaugeInputs({
     turns: [],
     figures,
-    draft: text,
+    draft: draft.getSnapshot(),
     attachments,
     override: settings.override,
     localRef: settings.localRef,
