@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { Suspense } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { ErrorBoundary } from './ErrorBoundary';
-import { lazyPart } from './lazyPart';
+import { lazyPart, whenIdle } from './lazyPart';
 
 const Greeting = ({ name }: { name: string }) => <p>Hello {name}</p>;
 
@@ -58,5 +58,34 @@ describe('lazyPart', () => {
     mount(Part);
     expect(screen.getByText('Hello Ada')).toBeInTheDocument();
     expect(screen.queryByText('Loading…')).toBeNull();
+  });
+});
+
+describe('whenIdle', () => {
+  it('runs the task later, and never once cancelled, with or without an idle callback', () => {
+    vi.useFakeTimers();
+    try {
+      const ran: string[] = [];
+      whenIdle(() => ran.push('kept'));
+      const cancel = whenIdle(() => ran.push('cancelled'));
+      cancel();
+      expect(ran).toEqual([]);
+      vi.runAllTimers();
+      expect(ran).toEqual(['kept']);
+
+      const queued = new Map<number, () => void>();
+      vi.stubGlobal('requestIdleCallback', (task: () => void) => {
+        queued.set(queued.size + 1, task);
+        return queued.size;
+      });
+      vi.stubGlobal('cancelIdleCallback', (id: number) => queued.delete(id));
+      whenIdle(() => ran.push('idle'));
+      whenIdle(() => ran.push('idle, cancelled'))();
+      for (const task of queued.values()) task();
+      expect(ran).toEqual(['kept', 'idle']);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
   });
 });
