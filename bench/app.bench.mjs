@@ -9,7 +9,7 @@ import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { buildApp, busyMeter, cpuMeter } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
-import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
+import { launchChromium, UNTHROTTLED_FLAGS, VIEWPORT } from './lib/chromium.mjs';
 import { median, percentile } from './lib/stats.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 5);
@@ -212,11 +212,39 @@ function eagerBytes(dir) {
   return { rows, total: rows.reduce((s, r) => s + r.gz, 0) };
 }
 
+/** Key-to-frame figures of one browser, each p95 against its references from the same runs. */
+function printKeys(label, keys) {
+  const pct = (k, field, p) => median(keys[k].map((r) => percentile(r[field], p)));
+  const dom = (field) => median(keys.long.map((r) => r[field].elements));
+  const mounted = (field) => median(keys.long.map((r) => r[field].turns));
+  const emptyP95 = pct('empty', 'here', 95);
+  const bareP95 = pct('bare', 'here', 95);
+  console.log(
+    `\nKey to next frame, ${label}, p50 / p95 (${KEYS - WARM_KEYS} keys a run, median of ${RUNS} runs):`,
+  );
+  console.log(
+    `  bare text field (the floor):       ${fmt(pct('bare', 'here', 50))} / ${fmt(bareP95)} ms; p95 ${ratio(bareP95, 16.7)} a 60 Hz frame`,
+  );
+  console.log(
+    `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms; p95 ${ratio(emptyP95, bareP95)} the bare field, ${ratio(emptyP95, 16.7)} a 60 Hz frame`,
+  );
+  const row = (name, field, domField) => {
+    const p95 = pct('long', field, 95);
+    console.log(
+      `  ${name.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(p95)} ms; p95 ${ratio(p95, emptyP95)} the empty chat, ${ratio(p95, bareP95)} the bare field, ${ratio(p95, 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
+    );
+  };
+  row(`${TURNS}-turn chat:`, 'here', 'dom');
+  row('after scrolling up to its first turn:', 'top', 'topDom');
+  row('and back down to the last:', 'back', 'backDom');
+}
+
 const app = await buildApp();
 const plain = await buildApp({ benchClient: false });
 const ref = await buildHarness(path.join(import.meta.dirname, 'harness/streamref'));
 const keyRef = await buildHarness(path.join(import.meta.dirname, 'harness/keyref'));
 let browser;
+let unthrottled;
 try {
   browser = await launchChromium();
 
@@ -266,36 +294,27 @@ try {
   }
 
   if (SECTIONS.has('keys')) {
-    const keys = { bare: [], empty: [], long: [] };
-    for (let i = 0; i < RUNS; i++) {
-      keys.bare.push(await typingBare(browser, keyRef.url));
-      keys.empty.push(await typing(browser, app.url, 0, false));
-      keys.long.push(await typing(browser, app.url, TURNS, true));
-    }
-    const pct = (k, field, p) => median(keys[k].map((r) => percentile(r[field], p)));
-    const dom = (field) => median(keys.long.map((r) => r[field].elements));
-    const mounted = (field) => median(keys.long.map((r) => r[field].turns));
-    const emptyP95 = pct('empty', 'here', 95);
-    const bareP95 = pct('bare', 'here', 95);
+    // The same keys twice: frames at the display's 60 Hz pace, as users see them, and frames
+    // drawn as soon as they are needed, so that the figure is the work a key causes.
+    unthrottled = await launchChromium({ args: UNTHROTTLED_FLAGS });
+    const modes = [
+      { browser, label: 'frames at 60 Hz', keys: { bare: [], empty: [], long: [] } },
+      {
+        browser: unthrottled,
+        label: 'unthrottled frames',
+        keys: { bare: [], empty: [], long: [] },
+      },
+    ];
+    for (let i = 0; i < RUNS; i++)
+      for (const { browser: b, keys } of modes) {
+        keys.bare.push(await typingBare(b, keyRef.url));
+        keys.empty.push(await typing(b, app.url, 0, false));
+        keys.long.push(await typing(b, app.url, TURNS, true));
+      }
+    for (const { label, keys } of modes) printKeys(label, keys);
     console.log(
-      `\nKey to next frame, p50 / p95 (${KEYS - WARM_KEYS} keys a run, median of ${RUNS} runs):`,
+      `  first turn reached: ${modes.every((m) => m.keys.long.every((r) => r.first)) ? 'yes' : 'no'}`,
     );
-    // The wait for the next frame is part of every figure, so even the bare field's p95 sits
-    // near a whole 60 Hz frame; what the application adds is read against that floor.
-    console.log(
-      `  bare text field (the floor):       ${fmt(pct('bare', 'here', 50))} / ${fmt(bareP95)} ms; p95 ${ratio(bareP95, 16.7)} a 60 Hz frame`,
-    );
-    console.log(
-      `  empty chat (reference):            ${fmt(pct('empty', 'here', 50))} / ${fmt(emptyP95)} ms; p95 ${ratio(emptyP95, bareP95)} the bare field`,
-    );
-    const row = (label, field, domField) =>
-      console.log(
-        `  ${label.padEnd(34)} ${fmt(pct('long', field, 50))} / ${fmt(pct('long', field, 95))} ms; p95 ${ratio(pct('long', field, 95), emptyP95)} the empty chat, ${ratio(pct('long', field, 95), bareP95)} the bare field, ${ratio(pct('long', field, 95), 16.7)} a 60 Hz frame; ${mounted(domField)} turns mounted, ${dom(domField)} elements`,
-      );
-    row(`${TURNS}-turn chat:`, 'here', 'dom');
-    row('after scrolling up to its first turn:', 'top', 'topDom');
-    row('and back down to the last:', 'back', 'backDom');
-    console.log(`  first turn reached: ${keys.long.every((r) => r.first) ? 'yes' : 'no'}`);
   }
 
   if (SECTIONS.has('open')) {
@@ -312,6 +331,7 @@ try {
   }
 } finally {
   await browser?.close();
+  await unthrottled?.close();
   await app.close();
   await plain.close();
   await ref.close();

@@ -110,6 +110,46 @@ describe('a conversation in the demo', () => {
     await page.close();
   });
 
+  it('grows the text area with its lines up to its limit, shrinks it back, and clears it on send', async () => {
+    const page = await openDemo();
+    const input = composer(page);
+    const box = () =>
+      input.evaluate((el: HTMLTextAreaElement) => {
+        const r = el.getBoundingClientRect();
+        return {
+          height: r.height,
+          bottom: r.bottom,
+          scrolls: el.scrollHeight > el.clientHeight,
+          placeholder: el.getAttribute('placeholder'),
+        };
+      });
+    const empty = await box();
+    expect(empty.placeholder).toBe('Ask anything about this SAP system…');
+    await input.click();
+    await input.pressSequentially('first line');
+    for (let i = 0; i < 2; i++) {
+      await input.press('Shift+Enter');
+      await input.pressSequentially(`line ${i}`);
+    }
+    const three = await box();
+    expect(three.height).toBeGreaterThan(empty.height * 2);
+    expect(three.scrolls).toBe(false);
+    expect(three.placeholder).toBeNull();
+    for (let i = 0; i < 12; i++) await input.press('Shift+Enter');
+    const full = await box();
+    expect(full.height).toBe(160);
+    expect(full.scrolls).toBe(true);
+    expect(full.bottom).toBeLessThanOrEqual(page.viewportSize()!.height);
+    await input.press('Control+A');
+    await input.press('Delete');
+    await expect.poll(box).toEqual(empty);
+    await send(page, 'Count the company codes');
+    await waitForAnswer(page);
+    await expect(input.inputValue()).resolves.toBe('');
+    await expect.poll(async () => (await box()).height).toBe(empty.height);
+    await page.close();
+  });
+
   it('stops a reply and regenerates it', async () => {
     const page = await openDemo();
     await send(page, 'Count the company codes');

@@ -36,7 +36,7 @@ afterEach(async () => {
   await bridge?.close();
 });
 
-async function openLongChat() {
+async function openLongChat(init?: () => void) {
   bridge = await LoopbackBridge.start({
     'GET /api/state': json(STATE),
     'POST /api/readiness/probe': json({ overall: 'ready', message: 'Engine ready', checks: [] }),
@@ -47,19 +47,68 @@ async function openLongChat() {
   });
   const page = await s.context.newPage();
   await page.addInitScript(`window.__TOVI_BRIDGE__ = ${JSON.stringify(bridge.url)};`);
+  if (init) await page.addInitScript(init);
   await page.goto(`${s.baseUrl}/`);
   await page.getByText(`Answer ${TURNS - 1}.`).waitFor();
   return page;
 }
 
+const WINDOW = 40;
+
+/** One frame of the transcript: turns mounted, the first one's top against the view's, the scroll left below, the last turn's id. */
+interface Frame {
+  n: number;
+  gapTop: number;
+  fromBottom: number;
+  last: string;
+}
+
 describe('a long transcript', () => {
+  it('opens at its newest turns filling the view, the rest of the first window following in place', async () => {
+    // Every frame from the start: how many turns are mounted and where the view stands.
+    const page = await openLongChat(() => {
+      const frames: Frame[] = [];
+      (window as unknown as { __frames: Frame[] }).__frames = frames;
+      const look = () => {
+        const el = document.querySelector<HTMLElement>('.chat-view__transcript');
+        const items = el?.querySelectorAll<HTMLElement>('.transcript__item');
+        if (el && items?.length) {
+          const box = el.getBoundingClientRect();
+          frames.push({
+            n: items.length,
+            gapTop: items[0]!.getBoundingClientRect().top - box.top,
+            fromBottom: el.scrollHeight - el.scrollTop - el.clientHeight,
+            last: items[items.length - 1]!.dataset.turn ?? '',
+          });
+        }
+        if (frames.length < 400) requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    await page.waitForFunction(
+      (n) => document.querySelectorAll('.transcript__item').length === n,
+      WINDOW,
+    );
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r))));
+    const frames = await page.evaluate(() => (window as unknown as { __frames: Frame[] }).__frames);
+    // The first frame already shows a full view of the newest turns, with fewer mounted.
+    expect(frames[0]!.n).toBeLessThan(WINDOW);
+    expect(frames[0]!.last).toBe(turns.at(-1)!.id);
+    // In every frame the newest turn sits at the bottom and no blank shows above the turns.
+    for (const f of frames) {
+      expect(f.fromBottom).toBeLessThanOrEqual(1);
+      expect(f.gapTop).toBeLessThanOrEqual(0);
+    }
+    expect(frames.at(-1)!.n).toBe(WINDOW);
+    await page.close();
+  });
+
   it('skips drawing the turns out of view, each at the exact size it was drawn at', async () => {
     const page = await openLongChat();
-    await page.waitForFunction(() =>
-      [...document.querySelectorAll<HTMLElement>('.transcript__item')].every(
-        (li) => li.dataset.laidOut !== undefined,
-      ),
-    );
+    await page.waitForFunction((n) => {
+      const items = [...document.querySelectorAll<HTMLElement>('.transcript__item')];
+      return items.length === n && items.every((li) => li.dataset.laidOut !== undefined);
+    }, WINDOW);
     const r = await page.evaluate(async () => {
       const el = document.querySelector<HTMLElement>('.chat-view__transcript')!;
       const items = [...el.querySelectorAll<HTMLElement>('.transcript__item')];
@@ -85,7 +134,7 @@ describe('a long transcript', () => {
         scrollDrift: Math.abs(el.scrollHeight - scrollHeight),
       };
     });
-    expect(r.mounted).toBe(40);
+    expect(r.mounted).toBe(WINDOW);
     // Most of the window is above the view and skipped; what is in view is drawn.
     expect(r.skipped).toBeGreaterThan(20);
     expect(r.inViewShown).toBe(true);

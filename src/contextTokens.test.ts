@@ -21,6 +21,7 @@ describe('estimateTokens', () => {
     ['four ASCII bytes are one token', [msg('abcd')], 8],
     ['five bytes round up', [msg('abcde')], 9],
     ['UTF-8 bytes, not characters', [msg('ééé')], 3 + 4 + 2], // 6 bytes
+    ['ASCII beside one accented letter', [msg('abcdefgé')], 3 + 4 + 3], // 9 bytes
     ['a surrogate pair is four bytes', [msg('😀')], 3 + 4 + 1],
     ['three CJK characters are nine bytes', [msg('日本語')], 3 + 4 + 3],
     ['every role counts alike', [msg('abcd', 'system'), msg('abcd', 'assistant')], 3 + 5 + 5],

@@ -14,8 +14,12 @@ const REQUEST_OVERHEAD = 3;
 /** Role and separator tokens of every message. */
 const MESSAGE_OVERHEAD = 4;
 
+const NON_ASCII = /[\u0080-\uffff]/;
+
 /** UTF-8 byte length without allocating an encoded copy. */
 export function utf8Length(text: string): number {
+  // Most text is ASCII, one byte a character: told by one native scan.
+  if (!NON_ASCII.test(text)) return text.length;
   let bytes = 0;
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);

@@ -37,6 +37,10 @@ vi.mock('./chat/composer/ChatComposer', async (orig) => {
   const real = await orig<typeof import('./chat/composer/ChatComposer')>();
   return { ...real, ChatComposer: tally.wrap('ChatComposer', real.ChatComposer) };
 });
+vi.mock('./chat/composer/ModelMenu', async (orig) => {
+  const real = await orig<typeof import('./chat/composer/ModelMenu')>();
+  return { ...real, ModelMenu: tally.wrap('ModelMenu', real.ModelMenu) };
+});
 vi.mock('./chat/composer/ContextChip', async (orig) => {
   const real = await orig<typeof import('./chat/composer/ContextChip')>();
   return { ...real, ContextChip: tally.wrap('ContextChip', real.ContextChip) };
@@ -134,12 +138,27 @@ describe('render counts in the application', () => {
     expect(renderedParts()).toEqual(['ContextChip', 'TurnView']);
   });
 
-  it('a key in the composer renders the composer and the gauge, not the transcript', async () => {
+  it('a key renders at most the gauge; the composer renders when Send turns on or off', async () => {
     const { input } = await openChat();
     tally.counts.clear();
+    // The first character enables Send: the composer and its footer draw once for it.
     fireEvent.change(input, { target: { value: 'a' } });
     fireEvent.change(input, { target: { value: 'ab' } });
-    expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip']);
-    expect(tally.counts.get('ChatComposer')).toBe(2);
+    expect(renderedParts()).toEqual(['ChatComposer', 'ContextChip', 'ModelMenu']);
+    expect(tally.counts.get('ChatComposer')).toBe(1);
+    expect(tally.counts.get('ModelMenu')).toBe(1);
+    // The estimate counts bytes by fours: 'ab' leaves the gauge where 'a' put it.
+    expect(tally.counts.get('ContextChip')).toBe(1);
+    tally.counts.clear();
+    const chip = screen.getByRole('button', { name: /estimate/ });
+    const before = chip.getAttribute('aria-label');
+    for (const value of ['abc', 'abcd', 'abcde']) fireEvent.change(input, { target: { value } });
+    expect(renderedParts()).toEqual(['ContextChip']);
+    expect(tally.counts.get('ContextChip')).toBe(1);
+    expect(chip.getAttribute('aria-label')).not.toBe(before);
+    expect(screen.getByRole('button', { name: 'Send' })).toBeEnabled();
+    // Back to blank turns Send off again.
+    fireEvent.change(input, { target: { value: '  ' } });
+    expect(screen.getByRole('button', { name: 'Send' })).toBeDisabled();
   });
 });

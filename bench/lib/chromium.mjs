@@ -15,6 +15,10 @@ export const CHROMIUM_FLAGS = [
   '--disable-sync',
 ];
 
+// Frames drawn as soon as they are needed instead of at the next 60 Hz tick: what is timed
+// is then the work itself, not the wait for the display.
+export const UNTHROTTLED_FLAGS = ['--disable-frame-rate-limit', '--disable-gpu-vsync'];
+
 /** $CHROMIUM (a path or a name on PATH), else `chromium` on PATH. Never a downloaded browser. */
 export function chromiumPath() {
   const fromEnv = process.env.CHROMIUM;

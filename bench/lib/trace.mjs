@@ -76,3 +76,34 @@ export function selfTimes(events) {
   }
   return { self, names, xs };
 }
+
+/** A CPU profile (`Profiler.stop`) by function: self and total microseconds, keyed by name and place. */
+export function profileByFunction(profile) {
+  const byId = new Map(profile.nodes.map((x) => [x.id, x]));
+  const parent = new Map();
+  for (const x of profile.nodes) for (const c of x.children ?? []) parent.set(c, x.id);
+  const dt = new Map();
+  for (let i = 0; i < profile.samples.length; i++)
+    dt.set(
+      profile.samples[i],
+      (dt.get(profile.samples[i]) ?? 0) + (profile.timeDeltas[i + 1] ?? 0),
+    );
+  const key = (x) => {
+    const url = x.callFrame.url.split('/').at(-1);
+    return `${x.callFrame.functionName || '(anon)'} ${url}:${x.callFrame.lineNumber + 1}`;
+  };
+  const self = new Map();
+  const total = new Map();
+  for (const [id, t] of dt) {
+    const k = key(byId.get(id));
+    self.set(k, (self.get(k) ?? 0) + t);
+    const seen = new Set();
+    for (let p = id; p != null; p = parent.get(p)) {
+      const pk = key(byId.get(p));
+      if (seen.has(pk)) continue;
+      seen.add(pk);
+      total.set(pk, (total.get(pk) ?? 0) + t);
+    }
+  }
+  return { self, total };
+}

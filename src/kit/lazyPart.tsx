@@ -48,10 +48,16 @@ export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>
   return Part;
 }
 
-/** Runs `task` once the page is idle (or soon, where the browser has no idle callback). */
-export function whenIdle(task: () => void): void {
-  if (typeof window === 'undefined') return;
-  if (typeof window.requestIdleCallback === 'function')
-    window.requestIdleCallback(task, { timeout: 2000 });
-  else window.setTimeout(task, 200);
+/**
+ * Runs `task` once the page is idle (or soon, where the browser has no idle callback).
+ * Gives back a function that cancels it.
+ */
+export function whenIdle(task: () => void): () => void {
+  if (typeof window === 'undefined') return () => {};
+  if (typeof window.requestIdleCallback === 'function') {
+    const id = window.requestIdleCallback(task, { timeout: 2000 });
+    return () => window.cancelIdleCallback(id);
+  }
+  const id = window.setTimeout(task, 200);
+  return () => window.clearTimeout(id);
 }

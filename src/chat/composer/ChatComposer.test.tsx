@@ -1,12 +1,12 @@
-import { createEvent, fireEvent, render, screen } from '@testing-library/react';
+import { act, createEvent, fireEvent, render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { describe, expect, it, vi } from 'vitest';
+import { ValueStore } from '../../kit';
 import { ChatComposer, type ChatComposerProps } from './ChatComposer';
 
 function props(over: Partial<ChatComposerProps> = {}): ChatComposerProps {
   return {
-    value: '',
-    onValueChange: vi.fn(),
+    draft: new ValueStore(''),
     textareaRef: createRef<HTMLTextAreaElement>(),
     fileInputRef: createRef<HTMLInputElement>(),
     placeholder: 'Ask',
@@ -58,6 +58,23 @@ describe('composer keys and buttons', () => {
     fireEvent.click(stop);
     expect(p.onStop).toHaveBeenCalled();
     expect((input() as HTMLTextAreaElement).disabled).toBe(true);
+  });
+});
+
+describe('draft', () => {
+  it('writes what is typed, shows writes from elsewhere, and keeps the placeholder for empty', () => {
+    const draft = new ValueStore('kept');
+    render(<ChatComposer {...props({ draft })} />);
+    const area = input() as HTMLTextAreaElement;
+    expect(area.value).toBe('kept');
+    expect(area.getAttribute('placeholder')).toBeNull();
+    fireEvent.change(area, { target: { value: 'kept and typed' } });
+    expect(draft.getSnapshot()).toBe('kept and typed');
+    act(() => draft.set(''));
+    expect(area.value).toBe('');
+    expect(area.getAttribute('placeholder')).toBe('Ask');
+    act(() => draft.set('from a starter'));
+    expect(area.value).toBe('from a starter');
   });
 });
 
@@ -157,7 +174,7 @@ describe('context row', () => {
 
 describe('focus across a reply', () => {
   it('returns the focus to the text area after a keyboard send once the reply ends', () => {
-    const p = props({ value: 'hi' });
+    const p = props({ draft: new ValueStore('hi') });
     const { rerender } = render(<ChatComposer {...p} />);
     input().focus();
     fireEvent.keyDown(input(), { key: 'Enter' });

@@ -1,5 +1,7 @@
 import {
+  memo,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -10,8 +12,9 @@ import {
   type RefObject,
 } from 'react';
 import type { Agent, AutoSkillSkip, ConnectorSummary, SAPSystem, Skill } from '../../api';
-import { CatalogIcon, Icon } from '../../kit';
+import { CatalogIcon, Icon, useStoreSelector, type ValueStore } from '../../kit';
 import { SystemMultiSelect, systemLabel } from '../../settings';
+import { autoGrow, growToFit } from './autoGrow';
 import { ChatAddMenu } from './ChatAddMenu';
 import { ChatComposerConfig } from './ChatComposerConfig';
 import { ContextChip } from './ContextChip';
@@ -56,8 +59,8 @@ export interface ComposerModel {
 }
 
 export interface ChatComposerProps {
-  value: string;
-  onValueChange: (text: string) => void;
+  /** The draft: the text area writes what is typed and shows every write from elsewhere. */
+  draft: ValueStore<string>;
   textareaRef: RefObject<HTMLTextAreaElement | null>;
   placeholder: string;
   llmReady?: boolean;
@@ -105,6 +108,30 @@ export interface ChatComposerProps {
 
 const REASON_ID = 'composer-send-reason';
 
+const isEmpty = (text: string) => text === '';
+
+/**
+ * Keeps the text area and the draft the same without a render per key: typing writes the
+ * draft, a write from elsewhere (a send, a starter, a mention) sets the area's value, and
+ * the area grows or shrinks with it. Growing text reads only the area's own scroll height.
+ */
+function useDraftArea(draft: ValueStore<string>, ref: RefObject<HTMLTextAreaElement | null>) {
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    let length = -1;
+    const sync = () => {
+      const text = draft.getSnapshot();
+      if (el.value !== text) el.value = text;
+      if (text.length < length || length < 0) autoGrow(el);
+      else growToFit(el);
+      length = text.length;
+    };
+    sync();
+    return draft.subscribe(sync);
+  }, [draft, ref]);
+}
+
 const hasFiles = (dt: DataTransfer | null) => !!dt && Array.from(dt.types ?? []).includes('Files');
 
 function ChipClose({ label, onClick }: { label: string; onClick: () => void }) {
@@ -123,8 +150,13 @@ function ChipClose({ label, onClick }: { label: string; onClick: () => void }) {
 
 /** The message input: text, chips of what is attached, and the footer controls. */
 export function ChatComposer(p: ChatComposerProps) {
-  const { textareaRef, addMenu, busy } = p;
-  const scan = useMentionTrigger(textareaRef, p.value);
+  const { textareaRef, addMenu, busy, draft } = p;
+  // What the chips and the footer show; a key changes none of it, so they skip its render.
+  const { placeholder: _placeholder, ...rest } = p;
+  // First, so that the area holds a write from elsewhere before the mention scan reads it.
+  useDraftArea(draft, textareaRef);
+  const empty = useStoreSelector(draft, isEmpty);
+  const scan = useMentionTrigger(textareaRef, draft);
   const [dismissedAt, setDismissedAt] = useState<number | null>(null);
   const [highlight, setHighlight] = useState(0);
   const [dragDepth, setDragDepth] = useState(0);
@@ -165,7 +197,7 @@ export function ChatComposer(p: ChatComposerProps) {
 
   const choose = (item: MentionItem) => {
     const el = textareaRef.current;
-    const caretAt = el?.selectionStart ?? p.value.length;
+    const caretAt = el?.selectionStart ?? draft.getSnapshot().length;
     const selected =
       item.kind === 'skill'
         ? addMenu.selectedSkillIds
@@ -247,24 +279,6 @@ export function ChatComposer(p: ChatComposerProps) {
     },
   };
 
-  const systemChips = p.selectedSystemIds
-    .map((id) => p.systems.find((s) => s.id === id))
-    .filter((s): s is SAPSystem => !!s);
-  const selectedConnectors = addMenu.selectedConnectorIds ?? [];
-  const connectorChips = (addMenu.connectors ?? []).filter((c) =>
-    selectedConnectors.includes(c.id),
-  );
-  const skills = p.attachedSkills ?? [];
-  const agents = p.attachedAgents ?? [];
-  const showRow =
-    p.attachments.length > 0 ||
-    systemChips.length > 0 ||
-    connectorChips.length > 0 ||
-    skills.length > 0 ||
-    agents.length > 0 ||
-    !!p.autoSkill ||
-    !!p.autoSkillSkip ||
-    p.planMode;
   const reason = p.sendDisabledReason;
 
   return (
@@ -287,10 +301,11 @@ export function ChatComposer(p: ChatComposerProps) {
         aria-autocomplete="list"
         aria-controls={popupOpen && items.length > 0 ? MENTION_LIST_ID : undefined}
         aria-activedescendant={popupOpen && items.length > 0 ? `mention-${hl}` : undefined}
-        placeholder={p.placeholder}
-        value={p.value}
+        // Only while empty, where it shows: the browser restyles a present placeholder on
+        // every key, shown or not.
+        placeholder={empty ? p.placeholder : undefined}
         disabled={busy}
-        onChange={(e) => p.onValueChange(e.target.value)}
+        onChange={(e) => draft.set(e.target.value)}
         onKeyDown={onKeyDown}
         onPaste={onPaste}
       />
@@ -310,204 +325,236 @@ export function ChatComposer(p: ChatComposerProps) {
           />
         </div>
       )}
-      {showRow && (
-        <div className="composer__chips" aria-label="Attached to the next message" role="group">
-          {p.attachments.map((a, i) => (
-            <span key={`${a.id ?? a.name}-${i}`} className="chip chip--file" title={a.name}>
-              <Icon name="attach" size={12} />
-              <span className="chip__label">{a.name}</span>
-              {a.ocrPending && <span className="chip__note">reading…</span>}
-              <ChipClose label="remove attachment" onClick={() => p.onRemoveAttachment(i)} />
-            </span>
-          ))}
-          {systemChips.map((s) => {
-            const label = systemLabel(s);
-            return (
-              <span key={s.id} className="chip chip--system" title={label}>
-                <Icon name="system-on" size={12} />
-                <span className="chip__label">{label}</span>
-                <ChipClose
-                  label={`Remove ${label}`}
-                  onClick={() => p.onSystemIdsChange(p.selectedSystemIds.filter((x) => x !== s.id))}
-                />
-              </span>
-            );
-          })}
-          {connectorChips.map((c) => {
-            const label = connectorName(c);
-            return (
-              <span key={c.id} className="chip chip--connector" title={`Connector — ${label}`}>
-                <Icon name="plug" size={12} />
-                <span className="chip__label">{label}</span>
-                <ChipClose
-                  label={`Remove ${label}`}
-                  onClick={() =>
-                    p.onConnectorIdsChange?.(selectedConnectors.filter((x) => x !== c.id))
-                  }
-                />
-              </span>
-            );
-          })}
-          {agents.map((a) => (
-            <span key={a.id} className="chip chip--agent" title={`Agent — ${a.title}`}>
-              <CatalogIcon emoji={a.icon ?? ''} size={12} />
-              <span className="chip__label">{a.title}</span>
-              {a.persona && <span className="chip__note">{a.persona}</span>}
-              <ChipClose
-                label={`Remove agent ${a.title}`}
-                onClick={() => addMenu.onToggleAgent?.(a.id)}
-              />
-            </span>
-          ))}
-          {skills.map((s) => (
-            <span key={s.id} className="chip chip--skill" title={`Skill — ${s.title}`}>
-              <CatalogIcon emoji={s.icon ?? ''} size={12} />
-              <span className="chip__label">{s.title}</span>
-              <ChipClose
-                label={`Remove skill ${s.title}`}
-                onClick={() => addMenu.onToggleSkill?.(s.id)}
-              />
-            </span>
-          ))}
-          {p.autoSkill ? (
-            <span
-              className="chip chip--auto"
-              title={autoSkillTooltip(p.autoSkill.reason, p.autoSkill.confidence)}
-            >
-              <CatalogIcon emoji={p.autoSkill.icon} size={12} />
-              <span className="chip__label">{p.autoSkill.title}</span>
-              <span className="chip__badge">auto</span>
-              <ChipClose label="clear auto skill" onClick={p.onClearAutoSkill} />
-            </span>
-          ) : (
-            p.autoSkillSkip && (
-              <span className="chip chip--hint" title={skipTooltip(p.autoSkillSkip)}>
-                <span className="chip__label">{p.autoSkillSkip.reason || 'No auto match'}</span>
-                {typeof p.autoSkillSkip.confidence === 'number' && (
-                  <span className="chip__badge">
-                    {Math.round(p.autoSkillSkip.confidence * 100)}%
-                  </span>
-                )}
-                {p.onDismissAutoSkillSkip && (
-                  <ChipClose label="Dismiss auto-skill hint" onClick={p.onDismissAutoSkillSkip} />
-                )}
-              </span>
-            )
-          )}
-          {p.planMode && (
-            <button
-              type="button"
-              className="chip chip--plan"
-              aria-label="Plan mode is on — click to exit"
-              title="Plan mode is on: the next send researches read-only and proposes a plan. Click to turn off."
-              onClick={() => p.onPlanModeChange(false)}
-            >
-              <Icon name="plan" size={12} /> Plan
-            </button>
-          )}
-        </div>
-      )}
-      <div className="composer__bar">
-        <div className="composer__left">
-          <ChatAddMenu
-            {...addMenu}
-            disabled={busy}
-            dropUp
-            onAttachFile={() => p.fileInputRef.current?.click()}
-          />
-          <input
-            ref={p.fileInputRef}
-            type="file"
-            multiple
-            hidden
-            aria-label="Attach files"
-            onChange={(e) => {
-              p.onPickFiles(e.target.files ? Array.from(e.target.files) : null);
-              e.target.value = '';
-            }}
-          />
-          {p.systems.length > 0 ? (
-            <SystemMultiSelect
-              systems={p.systems}
-              selectedIds={p.selectedSystemIds}
-              onChange={p.onSystemIdsChange}
-              disabled={busy}
-              dropUp
-            />
-          ) : p.noConnectedSystemHint ? (
-            <button
-              type="button"
-              className="chip"
-              aria-label="Connect SAP system"
-              title={p.noConnectedSystemHint}
-              onClick={p.onAddSystem}
-            >
-              <Icon name="system-off" size={12} /> Connect system
-            </button>
-          ) : (
-            <button
-              type="button"
-              className="chip"
-              aria-label="Add SAP system"
-              title="No SAP system configured — add one in Settings"
-              onClick={p.onAddSystem}
-            >
-              <Icon name="system-off" size={12} /> System
-            </button>
-          )}
-          {p.contextGauge}
-          {p.contextGauge === undefined && (p.contextWindow ?? 0) > 0 && (
-            <ContextChip
-              tokens={p.contextTokens ?? 0}
-              window={p.contextWindow!}
-              modelId={p.contextModelId ?? ''}
-              calibrated={p.contextCalibrated}
-              usage={p.contextUsage}
-              onClick={p.onCompactNow}
-              disabled={p.compactDisabled}
-            />
-          )}
-          <ChatComposerConfig
-            autoSkillEnabled={p.autoSkillEnabled}
-            onToggleAutoSkill={p.onToggleAutoSkill}
-            planMode={p.planMode}
-            onTogglePlanMode={p.onPlanModeChange}
-            webSearch={p.webSearch}
-            onToggleWebSearch={p.onWebSearchChange}
-            webSearchAvailable={p.webSearchAvailable}
-            dropUp
-          />
-        </div>
-        <div className="composer__right">
-          <ModelMenu {...p.model} disabled={busy} preferPlacement="up" />
-          {busy ? (
-            <button
-              type="button"
-              className="btn btn--primary composer__send"
-              title="Stop generating"
-              aria-describedby={REASON_ID}
-              onClick={p.onStop}
-            >
-              <Icon name="stopped" size={16} />
-              <span className="visually-hidden">Stop</span>
-            </button>
-          ) : (
-            <button
-              type="submit"
-              className="btn btn--primary composer__send"
-              title={reason || 'Send message'}
-              aria-describedby={REASON_ID}
-              disabled={reason !== ''}
-            >
-              <Icon name="send" size={16} />
-              <span className="visually-hidden">Send</span>
-            </button>
-          )}
-          <span id={REASON_ID} className="visually-hidden">
-            {reason}
-          </span>
-        </div>
-      </div>
+      <ComposerChips {...rest} />
+      <ComposerBar {...rest} />
     </form>
   );
 }
+
+type RowProps = Omit<ChatComposerProps, 'placeholder'>;
+
+/** What goes with the next message: files, systems, connectors, agents, skills, plan mode. */
+const ComposerChips = memo(function ComposerChips(p: RowProps) {
+  const { addMenu } = p;
+  const systemChips = p.selectedSystemIds
+    .map((id) => p.systems.find((s) => s.id === id))
+    .filter((s): s is SAPSystem => !!s);
+  const selectedConnectors = addMenu.selectedConnectorIds ?? [];
+  const connectorChips = (addMenu.connectors ?? []).filter((c) =>
+    selectedConnectors.includes(c.id),
+  );
+  const skills = p.attachedSkills ?? [];
+  const agents = p.attachedAgents ?? [];
+  const showRow =
+    p.attachments.length > 0 ||
+    systemChips.length > 0 ||
+    connectorChips.length > 0 ||
+    skills.length > 0 ||
+    agents.length > 0 ||
+    !!p.autoSkill ||
+    !!p.autoSkillSkip ||
+    p.planMode;
+  if (!showRow) return null;
+  return (
+    <div className="composer__chips" aria-label="Attached to the next message" role="group">
+      {p.attachments.map((a, i) => (
+        <span key={`${a.id ?? a.name}-${i}`} className="chip chip--file" title={a.name}>
+          <Icon name="attach" size={12} />
+          <span className="chip__label">{a.name}</span>
+          {a.ocrPending && <span className="chip__note">reading…</span>}
+          <ChipClose label="remove attachment" onClick={() => p.onRemoveAttachment(i)} />
+        </span>
+      ))}
+      {systemChips.map((s) => {
+        const label = systemLabel(s);
+        return (
+          <span key={s.id} className="chip chip--system" title={label}>
+            <Icon name="system-on" size={12} />
+            <span className="chip__label">{label}</span>
+            <ChipClose
+              label={`Remove ${label}`}
+              onClick={() => p.onSystemIdsChange(p.selectedSystemIds.filter((x) => x !== s.id))}
+            />
+          </span>
+        );
+      })}
+      {connectorChips.map((c) => {
+        const label = connectorName(c);
+        return (
+          <span key={c.id} className="chip chip--connector" title={`Connector — ${label}`}>
+            <Icon name="plug" size={12} />
+            <span className="chip__label">{label}</span>
+            <ChipClose
+              label={`Remove ${label}`}
+              onClick={() => p.onConnectorIdsChange?.(selectedConnectors.filter((x) => x !== c.id))}
+            />
+          </span>
+        );
+      })}
+      {agents.map((a) => (
+        <span key={a.id} className="chip chip--agent" title={`Agent — ${a.title}`}>
+          <CatalogIcon emoji={a.icon ?? ''} size={12} />
+          <span className="chip__label">{a.title}</span>
+          {a.persona && <span className="chip__note">{a.persona}</span>}
+          <ChipClose
+            label={`Remove agent ${a.title}`}
+            onClick={() => addMenu.onToggleAgent?.(a.id)}
+          />
+        </span>
+      ))}
+      {skills.map((s) => (
+        <span key={s.id} className="chip chip--skill" title={`Skill — ${s.title}`}>
+          <CatalogIcon emoji={s.icon ?? ''} size={12} />
+          <span className="chip__label">{s.title}</span>
+          <ChipClose
+            label={`Remove skill ${s.title}`}
+            onClick={() => addMenu.onToggleSkill?.(s.id)}
+          />
+        </span>
+      ))}
+      {p.autoSkill ? (
+        <span
+          className="chip chip--auto"
+          title={autoSkillTooltip(p.autoSkill.reason, p.autoSkill.confidence)}
+        >
+          <CatalogIcon emoji={p.autoSkill.icon} size={12} />
+          <span className="chip__label">{p.autoSkill.title}</span>
+          <span className="chip__badge">auto</span>
+          <ChipClose label="clear auto skill" onClick={p.onClearAutoSkill} />
+        </span>
+      ) : (
+        p.autoSkillSkip && (
+          <span className="chip chip--hint" title={skipTooltip(p.autoSkillSkip)}>
+            <span className="chip__label">{p.autoSkillSkip.reason || 'No auto match'}</span>
+            {typeof p.autoSkillSkip.confidence === 'number' && (
+              <span className="chip__badge">{Math.round(p.autoSkillSkip.confidence * 100)}%</span>
+            )}
+            {p.onDismissAutoSkillSkip && (
+              <ChipClose label="Dismiss auto-skill hint" onClick={p.onDismissAutoSkillSkip} />
+            )}
+          </span>
+        )
+      )}
+      {p.planMode && (
+        <button
+          type="button"
+          className="chip chip--plan"
+          aria-label="Plan mode is on — click to exit"
+          title="Plan mode is on: the next send researches read-only and proposes a plan. Click to turn off."
+          onClick={() => p.onPlanModeChange(false)}
+        >
+          <Icon name="plan" size={12} /> Plan
+        </button>
+      )}
+    </div>
+  );
+});
+
+/** The footer: the add menu, systems, the gauge, run options, the model and send or stop. */
+const ComposerBar = memo(function ComposerBar(p: RowProps) {
+  const { addMenu, busy } = p;
+  const reason = p.sendDisabledReason;
+  return (
+    <div className="composer__bar">
+      <div className="composer__left">
+        <ChatAddMenu
+          {...addMenu}
+          disabled={busy}
+          dropUp
+          onAttachFile={() => p.fileInputRef.current?.click()}
+        />
+        <input
+          ref={p.fileInputRef}
+          type="file"
+          multiple
+          hidden
+          aria-label="Attach files"
+          onChange={(e) => {
+            p.onPickFiles(e.target.files ? Array.from(e.target.files) : null);
+            e.target.value = '';
+          }}
+        />
+        {p.systems.length > 0 ? (
+          <SystemMultiSelect
+            systems={p.systems}
+            selectedIds={p.selectedSystemIds}
+            onChange={p.onSystemIdsChange}
+            disabled={busy}
+            dropUp
+          />
+        ) : p.noConnectedSystemHint ? (
+          <button
+            type="button"
+            className="chip"
+            aria-label="Connect SAP system"
+            title={p.noConnectedSystemHint}
+            onClick={p.onAddSystem}
+          >
+            <Icon name="system-off" size={12} /> Connect system
+          </button>
+        ) : (
+          <button
+            type="button"
+            className="chip"
+            aria-label="Add SAP system"
+            title="No SAP system configured — add one in Settings"
+            onClick={p.onAddSystem}
+          >
+            <Icon name="system-off" size={12} /> System
+          </button>
+        )}
+        {p.contextGauge}
+        {p.contextGauge === undefined && (p.contextWindow ?? 0) > 0 && (
+          <ContextChip
+            tokens={p.contextTokens ?? 0}
+            window={p.contextWindow!}
+            modelId={p.contextModelId ?? ''}
+            calibrated={p.contextCalibrated}
+            usage={p.contextUsage}
+            onClick={p.onCompactNow}
+            disabled={p.compactDisabled}
+          />
+        )}
+        <ChatComposerConfig
+          autoSkillEnabled={p.autoSkillEnabled}
+          onToggleAutoSkill={p.onToggleAutoSkill}
+          planMode={p.planMode}
+          onTogglePlanMode={p.onPlanModeChange}
+          webSearch={p.webSearch}
+          onToggleWebSearch={p.onWebSearchChange}
+          webSearchAvailable={p.webSearchAvailable}
+          dropUp
+        />
+      </div>
+      <div className="composer__right">
+        <ModelMenu {...p.model} disabled={busy} preferPlacement="up" />
+        {busy ? (
+          <button
+            type="button"
+            className="btn btn--primary composer__send"
+            title="Stop generating"
+            aria-describedby={REASON_ID}
+            onClick={p.onStop}
+          >
+            <Icon name="stopped" size={16} />
+            <span className="visually-hidden">Stop</span>
+          </button>
+        ) : (
+          <button
+            type="submit"
+            className="btn btn--primary composer__send"
+            title={reason || 'Send message'}
+            aria-describedby={REASON_ID}
+            disabled={reason !== ''}
+          >
+            <Icon name="send" size={16} />
+            <span className="visually-hidden">Send</span>
+          </button>
+        )}
+        <span id={REASON_ID} className="visually-hidden">
+          {reason}
+        </span>
+      </div>
+    </div>
+  );
+});

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import type { ExternalStore } from '../../kit';
 import { CLOSED_SCAN, scanMention, type MentionScan } from './mentions';
 
 const same = (a: MentionScan, b: MentionScan) =>
@@ -6,24 +7,30 @@ const same = (a: MentionScan, b: MentionScan) =>
 
 /**
  * The mention being typed at the caret. Reads text and caret from the element each
- * time (never a stale copy) and never on the raw input event, which runs before the
- * controlled value lands.
+ * time (never a stale copy): after each write of the draft, which the element already
+ * shows, and after each move of the caret.
  */
 export function useMentionTrigger(
   ref: RefObject<HTMLTextAreaElement | null>,
-  draft: string,
+  draft: ExternalStore<string>,
 ): MentionScan {
   const [scan, setScan] = useState<MentionScan>(CLOSED_SCAN);
+  // Compared here, not in an updater: an unchanged scan (most keys, every caret move
+  // outside a mention) then schedules no render of the composer at all.
+  const current = useRef(scan);
   const recompute = useCallback(() => {
     const el = ref.current;
     const next = el ? scanMention(el.value, el.selectionStart ?? el.value.length) : CLOSED_SCAN;
-    setScan((prev) => (same(prev, next) ? prev : next));
+    if (same(current.current, next)) return;
+    current.current = next;
+    setScan(next);
   }, [ref]);
   const latest = useRef(recompute);
   latest.current = recompute;
 
   useLayoutEffect(() => {
     recompute();
+    return draft.subscribe(recompute);
   }, [draft, recompute]);
 
   useEffect(() => {

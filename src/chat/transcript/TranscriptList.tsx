@@ -6,10 +6,16 @@ import {
   type ReactNode,
   type RefObject,
 } from 'react';
+import { flushSync } from 'react-dom';
 import type { ChatTurn } from '../../api';
+import { whenIdle } from '../../kit/lazyPart';
 
 export const TRANSCRIPT_INITIAL_TURNS = 40;
 export const TRANSCRIPT_STEP = 40;
+/** Turns a long chat opens with, and added at a time until the first window is whole. */
+export const TRANSCRIPT_FIRST_TURNS = 8;
+/** What the first frame shows beyond the view's height, so a first scroll up finds turns. */
+const FIRST_FRAME_MARGIN_PX = 200;
 
 export interface TranscriptListProps {
   turns: readonly ChatTurn[];
@@ -17,6 +23,8 @@ export interface TranscriptListProps {
   /** The scrolling container; its position is held when turns are mounted or dropped. */
   scrollRef?: RefObject<HTMLElement | null>;
   initialCount?: number;
+  /** Turns mounted at first; see `TRANSCRIPT_FIRST_TURNS`. */
+  firstCount?: number;
   step?: number;
   /** The most turns mounted at once; two steps beyond the first window by default. */
   maxCount?: number;
@@ -43,21 +51,28 @@ const topIn = (el: Element, box: Element) =>
  * `maxCount` at once, so reading through thousands of turns keeps the page small.
  * Each move of the window keeps the turn in view exactly where it was. A new turn
  * (a send) brings the window back to the newest turns.
+ *
+ * Opening a chat mounts only the newest `firstCount` turns, and more before the first
+ * paint until they fill the view; the rest of the first window (`initialCount`) is
+ * mounted while the page is idle, above the view, so the composer takes keys sooner.
+ * Where nothing is laid out (no scroller, a hidden page) the whole window mounts at once.
  */
 export function TranscriptList({
   turns,
   renderTurn,
   scrollRef,
   initialCount = TRANSCRIPT_INITIAL_TURNS,
+  firstCount = TRANSCRIPT_FIRST_TURNS,
   step = TRANSCRIPT_STEP,
   maxCount = initialCount + 2 * step,
 }: TranscriptListProps) {
   const len = turns.length;
-  const newest = (): Span => ({ start: Math.max(0, len - initialCount), end: null });
-  const [span, setSpan] = useState<Span>(newest);
+  // The newest turns always mounted: `firstCount` at first, growing to `initialCount`.
+  const [floor, setFloor] = useState(() => Math.min(firstCount, initialCount));
+  const [span, setSpan] = useState<Span>(() => ({ start: Math.max(0, len - floor), end: null }));
   // Shrinking chats (compaction, deletion) never leave the window past their end.
   const end = span.end === null ? len : Math.min(span.end, len);
-  const first = Math.min(span.start, Math.max(0, len - initialCount), end);
+  const first = Math.min(span.start, Math.max(0, len - floor), end);
   const detached = end < len;
 
   const listRef = useRef<HTMLUListElement>(null);
@@ -82,6 +97,8 @@ export function TranscriptList({
   const move = (next: Span) => {
     takeAnchor();
     setSpan(next);
+    // Once the reader moves the window, the first one has served its turn.
+    setFloor(initialCount);
   };
   const showEarlier = () => {
     if (first === 0) return;
@@ -107,6 +124,48 @@ export function TranscriptList({
     );
     if (li) box.scrollTop += topIn(li, box) - a.top;
   }, [first, end, scrollRef]);
+
+  // The first window, a few turns at a time: before the first paint while the turns do not
+  // yet fill the view, then one step per idle moment, each keeping the view in place.
+  const growing = floor < initialCount && len > floor && span.end === null;
+  useLayoutEffect(() => {
+    if (!growing) return;
+    const widen = (to: number) => {
+      const n = Math.min(initialCount, to);
+      setFloor(n);
+      // Turns mounted now stay mounted as later ones arrive, as the first window's do.
+      setSpan((s) =>
+        s.end === null ? { start: Math.min(s.start, Math.max(0, len - n)), end: null } : s,
+      );
+    };
+    const list = listRef.current;
+    if (!list || list.getClientRects().length === 0) {
+      widen(initialCount);
+      return;
+    }
+    let live = true;
+    let cancelIdle = () => {};
+    const grow = (by: number) => {
+      if (!live) return;
+      takeAnchor();
+      flushSync(() => widen(floor + by));
+    };
+    // After the commit's effects: the scroller's ref is set and the chat view has placed
+    // its scroll position.
+    queueMicrotask(() => {
+      if (!live) return;
+      const box = scrollRef?.current;
+      if (!box || box.clientHeight === 0) grow(initialCount);
+      else if (list.offsetHeight < box.clientHeight + FIRST_FRAME_MARGIN_PX) grow(firstCount);
+      else cancelIdle = whenIdle(() => grow(firstCount));
+    });
+    return () => {
+      live = false;
+      cancelIdle();
+    };
+    // takeAnchor reads refs only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [growing, floor, len, initialCount, firstCount, scrollRef]);
 
   // A turn added while the window shows older ones (a send) brings back the newest turns.
   const lastLen = useRef(len);

@@ -1,10 +1,15 @@
-import { memo, useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import { memo, useCallback, useMemo } from 'react';
 import type { Attachment } from '../../api';
 import { throttledStore, useStoreSelector, type ValueStore } from '../../kit';
 import { ChatComposer, type ChatComposerProps } from '../composer/ChatComposer';
 import { ContextChip } from '../composer/ContextChip';
-import { autoGrow, growToFit } from '../composer/autoGrow';
-import { gaugeInputs, turnFigures, type TurnFigures } from './gauge';
+import {
+  attachmentBytes,
+  gaugeInputs,
+  draftQuarters,
+  turnFigures,
+  type TurnFigures,
+} from './gauge';
 import type { TurnsStore } from './liveTurns';
 import { sendDisabledReason } from './request';
 
@@ -17,8 +22,7 @@ export interface GaugeSettings {
 }
 
 type OwnProps =
-  | 'value'
-  | 'onValueChange'
+  | 'draft'
   | 'onClearMentionToken'
   | 'sendDisabledReason'
   | 'contextGauge'
@@ -38,11 +42,12 @@ export interface DraftComposerProps extends Omit<ChatComposerProps, OwnProps> {
   sendPending: boolean;
 }
 
-const identity = (s: string) => s;
+const isBlank = (s: string) => s.trim() === '';
 
 /**
- * The composer with the draft text it owns: a key press re-renders the composer
- * and its gauge, never the transcript or the rest of the chat view.
+ * The composer with the draft text it owns: a key press renders only the gauge, never
+ * the transcript or the rest of the chat view; the composer itself renders when the draft
+ * turns empty or not.
  */
 export const DraftComposer = memo(function DraftComposer({
   draft,
@@ -52,18 +57,8 @@ export const DraftComposer = memo(function DraftComposer({
   sendPending,
   ...composer
 }: DraftComposerProps) {
-  const text = useStoreSelector(draft, identity);
+  const blank = useStoreSelector(draft, isBlank);
   const { textareaRef } = composer;
-
-  // Growth needs the full measurement only when text was removed; growing text
-  // only reads the area's own scroll height, so no other box is laid out again.
-  const lastLength = useRef(-1);
-  useLayoutEffect(() => {
-    const el = textareaRef.current;
-    if (text.length < lastLength.current || lastLength.current < 0) autoGrow(el);
-    else growToFit(el);
-    lastLength.current = text.length;
-  }, [text, textareaRef]);
 
   const onClearMentionToken = useCallback(
     (start: number, caret: number) => {
@@ -76,37 +71,45 @@ export const DraftComposer = memo(function DraftComposer({
     [draft, textareaRef],
   );
 
+  // The gauge reads the draft itself: one element for every key keeps the footer around
+  // it from rendering again.
+  const { attachments, onCompactNow, compactDisabled } = composer;
+  const contextGauge = useMemo(
+    () => (
+      <LiveGauge
+        store={turnsStore}
+        draft={draft}
+        attachments={attachments}
+        settings={gauge}
+        onCompactNow={onCompactNow}
+        disabled={compactDisabled}
+      />
+    ),
+    [turnsStore, draft, attachments, gauge, onCompactNow, compactDisabled],
+  );
+
   const reason = sendDisabledReason({
     llmReady: composer.llmReady !== false,
     attachments: composer.attachments,
     planPending: pendingPlan,
     sendPending,
-    text,
+    // Only whether it is blank counts here, which is what this renders again for.
+    text: blank ? '' : draft.getSnapshot(),
   });
   return (
     <ChatComposer
       {...composer}
-      value={text}
-      onValueChange={draft.set}
+      draft={draft}
       onClearMentionToken={onClearMentionToken}
       sendDisabledReason={reason}
-      contextGauge={
-        <LiveGauge
-          store={turnsStore}
-          draft={text}
-          attachments={composer.attachments}
-          settings={gauge}
-          onCompactNow={composer.onCompactNow}
-          disabled={composer.compactDisabled}
-        />
-      }
+      contextGauge={contextGauge}
     />
   );
 });
 
 interface LiveGaugeProps {
   store: TurnsStore;
-  draft: string;
+  draft: ValueStore<string>;
   attachments: readonly Attachment[];
   settings: GaugeSettings;
   onCompactNow?: () => void;
@@ -129,7 +132,8 @@ const GAUGE_TURNS_MS = 200;
 
 /**
  * The context gauge on its own slice of the turns, seen at most every `GAUGE_TURNS_MS`;
- * only the streaming turn is measured again. The draft moves it at once.
+ * only the streaming turn is measured again. The draft moves it at once, whenever a key
+ * changes its figure.
  */
 const LiveGauge = memo(function LiveGauge({
   store,
@@ -141,10 +145,17 @@ const LiveGauge = memo(function LiveGauge({
 }: LiveGaugeProps) {
   const turns = useMemo(() => throttledStore(store, GAUGE_TURNS_MS), [store]);
   const figures = useStoreSelector(turns, turnFigures, sameFigures);
+  // Only what the estimate counts of the draft: a key that leaves it where it was draws
+  // nothing, and a render reads the draft as it stands.
+  const quarters = useMemo(() => {
+    const extra = attachmentBytes(attachments);
+    return (text: string) => draftQuarters(text, extra);
+  }, [attachments]);
+  useStoreSelector(draft, quarters);
   const g = gaugeInputs({
     turns: [],
     figures,
-    draft,
+    draft: draft.getSnapshot(),
     attachments,
     override: settings.override,
     localRef: settings.localRef,

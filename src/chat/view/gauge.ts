@@ -4,6 +4,7 @@ import {
   contextWindow,
   estimateTokens,
   messageTokens,
+  utf8Length,
 } from '../../contextTokens';
 import { prefixFold } from '../../kit';
 import { inHistory } from './request';
@@ -85,6 +86,21 @@ export function turnFigures(turns: readonly ChatTurn[]): TurnFigures {
     lastEstimate: f.lastEstimate,
     usage: f.usage,
   };
+}
+
+/** UTF-8 bytes the attachments' text adds to the draft's message, each on a line of its own. */
+export function attachmentBytes(attachments: readonly Attachment[]): number {
+  let bytes = 0;
+  for (const a of attachments) if (a.text) bytes += 1 + utf8Length(a.text);
+  return bytes;
+}
+
+/**
+ * All the gauge's figure takes from the draft, given `attachmentBytes`: the estimate counts
+ * the bytes of draft and attachments by fours, so most keys do not change it.
+ */
+export function draftQuarters(draft: string, extraBytes: number): number {
+  return Math.ceil((utf8Length(draft) + extraBytes) / 4);
 }
 
 /** The context gauge's figures as the conversation would stand if the draft were sent now. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ChatTurn, ModelRegistryEntry, ProviderConfig, SAPSystem } from '../../api';
 import { calibratedEstimate, estimateTokens } from '../../contextTokens';
-import { gaugeInputs, turnFigures } from './gauge';
+import { attachmentBytes, draftQuarters, gaugeInputs, turnFigures } from './gauge';
 import { buildModelMenu, modelChange } from './modelMenu';
 import {
   buildChatRequest,
@@ -340,6 +340,36 @@ describe('gauge inputs', () => {
         ratio: 2,
       }).tokens,
     ).toBe(42);
+  });
+
+  it.each([
+    ['no attachments', []],
+    ['an attachment with text and one without', [{ name: 'a', text: 'xyz' }, { name: 'b' }]],
+    ['multibyte attachment text', [{ name: 'a', text: 'é€😀' }]],
+  ])('draft quarters move exactly when the figure moves (%s)', (_, attachments) => {
+    const drafts = [
+      '',
+      'a',
+      'ab',
+      'abc',
+      'abcd',
+      'abcde',
+      'é',
+      'éé',
+      '€',
+      '😀',
+      'a😀b',
+      'x'.repeat(41),
+    ];
+    const extra = attachmentBytes(attachments);
+    const tokens = (draft: string) => gaugeInputs({ ...base, draft, attachments }).tokens;
+    for (const a of drafts)
+      for (const b of drafts)
+        expect([a, b, draftQuarters(a, extra) === draftQuarters(b, extra)]).toEqual([
+          a,
+          b,
+          tokens(a) === tokens(b),
+        ]);
   });
 
   it.each([
