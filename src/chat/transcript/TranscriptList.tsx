@@ -219,17 +219,24 @@ export function TranscriptList({
   const firstId = turns[first]?.id;
   const lastId = turns[end - 1]?.id;
   // Marks the mounted turns once the browser has drawn them (two frames on), when each has
-  // a remembered size; the styles then skip those out of view.
+  // a remembered size; the styles then skip those out of view. The restyle it costs waits
+  // for an idle moment, so it never delays the frame after a chat opens.
   useEffect(() => {
     const list = listRef.current;
     if (!list || typeof requestAnimationFrame !== 'function') return;
+    let cancelIdle = () => {};
     let raf = requestAnimationFrame(() => {
       raf = requestAnimationFrame(() => {
-        for (const li of Array.from(list.children) as HTMLElement[])
-          if (li.dataset.laidOut === undefined) li.dataset.laidOut = '';
+        cancelIdle = whenIdle(() => {
+          for (const li of Array.from(list.children) as HTMLElement[])
+            if (li.dataset.laidOut === undefined) li.dataset.laidOut = '';
+        });
       });
     });
-    return () => cancelAnimationFrame(raf);
+    return () => {
+      cancelAnimationFrame(raf);
+      cancelIdle();
+    };
   }, [first, end, firstId, lastId]);
 
   const shown = turns.slice(first, end);
