@@ -64,7 +64,9 @@ async function measureStream(page, start) {
 async function streamApp(browser, url, turns) {
   const { page, input } = await appPage(browser, url, { turns, deltas: DELTAS, rate: RATE });
   const r = await measureStream(page, async () => {
-    await input.click();
+    // Focus from the keyboard's side: a pointer resting in the page makes the browser
+    // update hover after every scroll, which the reference page (never pointed at) skips.
+    await input.focus();
     await page.keyboard.type('go');
     await page.keyboard.press('Enter');
   });

@@ -47,6 +47,8 @@ async function traceRun(browser, url, start, label) {
   // `HIDE=css selectors` takes those parts out of the page first, to see what they cost.
   if (process.env.HIDE)
     await page.addStyleTag({ content: `${process.env.HIDE} { display: none !important; }` });
+  // `STYLE=css` adds those rules first, to try a change without a build.
+  if (process.env.STYLE) await page.addStyleTag({ content: process.env.STYLE });
   const cdp = await page.context().newCDPSession(page);
   const events = [];
   cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
@@ -161,9 +163,15 @@ try {
     if (process.env.FREEZE)
       await page.evaluate(() => setTimeout(() => (window.__freeze = true), 300));
     const input = page.getByRole('textbox', { name: 'Message the assistant' });
-    await input.click();
+    if (process.env.FOCUS) await input.focus();
+    else await input.click();
     await page.keyboard.type('go');
     await page.keyboard.press('Enter');
+    // `MOUSE=x,y` rests the pointer there instead of on the composer.
+    if (process.env.MOUSE) {
+      const [x, y] = process.env.MOUSE.split(',').map(Number);
+      await page.mouse.move(x, y);
+    }
   };
   const q = `deltas=${DELTAS}&rate=${RATE}`;
   const pages = [
@@ -172,7 +180,10 @@ try {
     [
       'transcript',
       `${ref.url}?mode=transcript`,
-      (page) => page.evaluate(([d, r]) => window.__start(d, r), [DELTAS, RATE]),
+      async (page) => {
+        if (process.env.REF_MOUSE) await page.mouse.move(640, 400);
+        await page.evaluate(([d, r]) => window.__start(d, r), [DELTAS, RATE]);
+      },
     ],
   ];
   // `PAGES=empty,transcript` traces only those (labels as printed).

@@ -179,3 +179,30 @@ it('flush writes a scheduled change at once and only once', () => {
   saver.flush();
   expect(save).toHaveBeenCalledTimes(1);
 });
+
+it('keeps one timer through a burst of changes and still saves 400 ms after the last', () => {
+  let armed = 0;
+  const timers = {
+    setTimeout: (fn: () => void, ms: number) => {
+      armed++;
+      return setTimeout(fn, ms);
+    },
+    clearTimeout: (h: unknown) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    now: () => Date.now(),
+  };
+  const save = vi.fn(async () => {});
+  const saver = new ChatTreeSaver(save, CHAT_SAVE_DELAY_MS, timers);
+  saver.markLoaded(tree('a'));
+  let last = tree('a');
+  for (let i = 0; i < 100; i++) {
+    last = tree(`t${i}`);
+    saver.update(last);
+    vi.advanceTimersByTime(10);
+  }
+  vi.advanceTimersByTime(CHAT_SAVE_DELAY_MS - 11);
+  expect(save).not.toHaveBeenCalled();
+  vi.advanceTimersByTime(1);
+  expect(save).toHaveBeenCalledTimes(1);
+  expect(save).toHaveBeenCalledWith(last);
+  expect(armed).toBeLessThanOrEqual(4);
+});

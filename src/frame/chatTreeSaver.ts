@@ -9,11 +9,14 @@ export const CHAT_SAVE_FAILING_AFTER = 3;
 export interface SaverTimers {
   setTimeout: (fn: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
+  /** Milliseconds, the clock the timers run on. */
+  now: () => number;
 }
 
 const realTimers: SaverTimers = {
   setTimeout: (fn, ms) => setTimeout(fn, ms),
   clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+  now: () => Date.now(),
 };
 
 /**
@@ -49,6 +52,11 @@ export class ChatTreeSaver {
   /** The newest tree not yet handed to a write. */
   private pending: ChatTree | null = null;
   private timer: unknown = undefined;
+  /** When the waiting write is due, and how long the wait for it was. */
+  private dueAt = 0;
+  private waitMs = 0;
+  /** When the running timer fires. */
+  private firesAt = 0;
   private inFlight: Promise<void> | null = null;
   private failures = 0;
   /** Bumped by cancel: a write that ends after it is neither retried nor followed. */
@@ -133,11 +141,26 @@ export class ChatTreeSaver {
     this.timer = undefined;
   }
 
+  /**
+   * Makes the write due `ms` from now. A change every few milliseconds (a streaming
+   * reply) keeps one timer that waits again for the rest when it fires early, rather
+   * than a new timer for every change.
+   */
   private schedule(ms: number): void {
+    this.dueAt = this.timers.now() + ms;
+    this.waitMs = ms;
+    if (this.timer === undefined || this.firesAt > this.dueAt) this.arm(ms);
+  }
+
+  private arm(ms: number): void {
     this.clearTimer();
+    this.firesAt = this.timers.now() + ms;
     this.timer = this.timers.setTimeout(() => {
       this.timer = undefined;
-      this.run();
+      // Never waits longer than asked, should the clock have been set back.
+      const rest = Math.min(this.dueAt - this.timers.now(), this.waitMs);
+      if (rest > 0) this.arm(rest);
+      else this.run();
     }, ms);
   }
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ChatEvent, ChatRequest, ChatTree, ChatTurn } from '../../api';
-import { ChatStreamManager, nextFrame } from './ChatStreamManager';
+import { ChatStreamManager, FRAME_MS, nextFrame } from './ChatStreamManager';
 import { CUT_OFF_ERROR } from './events';
 import { runReplyStream } from './runReplyStream';
 
@@ -34,9 +34,14 @@ const tick = () => new Promise((r) => setTimeout(r, 0));
 /** Animation frames the test runs by hand. */
 function manualFrames() {
   const waiting: (() => void)[] = [];
+  let scheduled = 0;
   return {
-    schedule: (f: () => void) => void waiting.push(f),
+    schedule: (f: () => void) => {
+      scheduled++;
+      waiting.push(f);
+    },
     run: () => waiting.splice(0).forEach((f) => f()),
+    scheduled: () => scheduled,
   };
 }
 
@@ -62,6 +67,7 @@ function setup(viewed = 'c1', frames?: ReturnType<typeof manualFrames>) {
     ],
   };
   const client = new ScriptedChat();
+  const clock = { t: 0 };
   let writes = 0;
   const m = new ChatStreamManager(
     {
@@ -71,6 +77,7 @@ function setup(viewed = 'c1', frames?: ReturnType<typeof manualFrames>) {
         tree = fn(tree);
       },
       scheduleFrame: frames?.schedule,
+      now: () => clock.t,
     },
     viewed,
   );
@@ -81,6 +88,7 @@ function setup(viewed = 'c1', frames?: ReturnType<typeof manualFrames>) {
   return {
     m,
     client,
+    clock,
     turn,
     run,
     getTree: () => tree,
@@ -306,7 +314,7 @@ describe('coalescing reply writes', () => {
 
   it('writes the first delta at once and the rest of the frame in one update', () => {
     const frames = manualFrames();
-    const { client, turn, run, writes } = setup('c1', frames);
+    const { client, clock, turn, run, writes } = setup('c1', frames);
     void run('c1', 'a1');
     const reply = client.last();
     reply.emit(delta('a'));
@@ -315,20 +323,37 @@ describe('coalescing reply writes', () => {
     for (const t of ['b', 'c', 'd']) reply.emit(delta(t));
     expect(turn('c1').content).toBe('a');
     expect(writes()).toBe(1);
+    clock.t += 10;
     frames.run();
     expect(turn('c1').content).toBe('abcd');
     expect(writes()).toBe(2);
     // A steady stream keeps to one write a frame.
+    clock.t += 10;
     reply.emit(delta('e'));
     expect(writes()).toBe(2);
+    clock.t += 10;
     frames.run();
     expect(turn('c1').content).toBe('abcde');
-    // A frame with nothing waiting writes nothing, and the next delta goes at once.
+    // A frame with nothing waiting writes nothing, and a delta a frame later goes at once.
     frames.run();
     expect(writes()).toBe(3);
+    clock.t += FRAME_MS;
     reply.emit(delta('f'));
     expect(turn('c1').content).toBe('abcdef');
     expect(writes()).toBe(4);
+  });
+
+  it('writes deltas slower than the frame rate at once, asking for no frame', () => {
+    const frames = manualFrames();
+    const { client, clock, turn, run, writes } = setup('c1', frames);
+    void run('c1', 'a1');
+    for (const t of ['a', 'b', 'c', 'd']) {
+      client.last().emit(delta(t));
+      clock.t += 20;
+    }
+    expect(turn('c1').content).toBe('abcd');
+    expect(writes()).toBe(4);
+    expect(frames.scheduled()).toBe(0);
   });
 
   it('puts the waiting deltas of several chats into one update', () => {

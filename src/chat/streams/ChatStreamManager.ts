@@ -35,7 +35,14 @@ export interface ChatStreamDeps {
   setChatTree: () => ChatTreeSetter;
   /** When coalesced reply writes reach the tree; the next animation frame by default. */
   scheduleFrame?: FrameScheduler;
+  /** A monotonic clock in milliseconds; `performance.now` by default. */
+  now?: () => number;
 }
+
+/** One frame at 60 Hz: reply writes closer together than this wait for the next frame. */
+export const FRAME_MS = 1000 / 60;
+
+const monotonicNow = () => performance.now();
 
 // A hidden window gets no animation frames; the timer keeps its replies (and the
 // saved tree) moving, if slowly.
@@ -67,12 +74,14 @@ function abortError(): Error {
  * new-activity marks. It outlives the chat view, so leaving a chat never stops
  * its reply; a plain class so its state is read through `useSyncExternalStore`.
  *
- * Turn writes made while a reply's event is being handled are coalesced: the first
- * of a frame reaches the tree at once, the rest wait for the next animation frame
- * and go in one tree update, so a reply re-renders at most once a frame however
- * fast its deltas come. Terminal events, aborts, the reply's end and any other write
- * to the chat's turns flush the waiting writes first, in order, so nothing is
- * reordered or lost and a completion is drawn at once.
+ * Turn writes made while a reply's event is being handled are coalesced: a write
+ * that comes a frame's time or more after the chat's last one reaches the tree at
+ * once; one that comes sooner waits for the next animation frame, together with any
+ * others, in one tree update. So a reply re-renders at most about once a frame
+ * however fast its deltas come, and one slower than the frame rate asks for no
+ * frame of its own. Terminal events, aborts, the reply's end and any other write to
+ * the chat's turns flush the waiting writes first, in order, so nothing is reordered
+ * or lost and a completion is drawn at once.
  */
 export class ChatStreamManager {
   private readonly controllers = new Map<string, AbortController>();
@@ -82,8 +91,9 @@ export class ChatStreamManager {
   private viewed: string;
   /** Reply writes waiting for the frame, per chat, in the order they were made. */
   private readonly queued = new Map<string, TurnsUpdate[]>();
-  /** Chats that wrote in the current frame: their next reply writes wait. */
-  private readonly throttled = new Set<string>();
+  /** When each chat's reply last wrote to the tree; a write within a frame of it waits. */
+  private readonly lastReplyWrite = new Map<string, number>();
+  private readonly now: () => number;
   private frameScheduled = false;
   /** The chat whose reply event is being handled, if any. */
   private dispatching: string | null = null;
@@ -93,6 +103,7 @@ export class ChatStreamManager {
     viewedChatId = '',
   ) {
     this.viewed = viewedChatId;
+    this.now = deps.now ?? monotonicNow;
   }
 
   subscribe = (listener: () => void): (() => void) => {
@@ -118,10 +129,14 @@ export class ChatStreamManager {
     if (!setter) {
       setter = (next) => {
         this.enqueue(chatId, next);
-        if (this.dispatching === chatId && this.throttled.has(chatId)) return;
         if (this.dispatching === chatId) {
-          this.throttled.add(chatId);
-          this.scheduleFrame();
+          const now = this.now();
+          const last = this.lastReplyWrite.get(chatId);
+          if (last !== undefined && now - last < FRAME_MS) {
+            this.scheduleFrame();
+            return;
+          }
+          this.lastReplyWrite.set(chatId, now);
         }
         this.flush();
       };
@@ -138,7 +153,7 @@ export class ChatStreamManager {
     this.flush();
     this.controllers.get(chatId)?.abort();
     // A new reply draws its first delta at once.
-    this.throttled.delete(chatId);
+    this.lastReplyWrite.delete(chatId);
     const controller = new AbortController();
     this.controllers.set(chatId, controller);
     this.setRunning(chatId, true);
@@ -180,7 +195,7 @@ export class ChatStreamManager {
 
   dispose = (chatId: string): void => {
     this.flush();
-    this.throttled.delete(chatId);
+    this.lastReplyWrite.delete(chatId);
     const c = this.controllers.get(chatId);
     this.controllers.delete(chatId);
     this.setters.delete(chatId);
@@ -224,12 +239,11 @@ export class ChatStreamManager {
 
   private readonly onFrame = (): void => {
     this.frameScheduled = false;
-    // A chat written in this frame stays throttled for one more, so a steady
-    // stream makes one write per frame; a chat that went quiet writes at once again.
-    this.throttled.clear();
-    for (const chatId of this.queued.keys()) this.throttled.add(chatId);
+    // A chat written by the frame counts as just written, so a steady stream makes
+    // one write a frame; one that went quiet for a frame writes at once again.
+    const now = this.now();
+    for (const chatId of this.queued.keys()) this.lastReplyWrite.set(chatId, now);
     this.flush();
-    if (this.throttled.size > 0) this.scheduleFrame();
   };
 
   private setRunning(chatId: string, on: boolean): void {

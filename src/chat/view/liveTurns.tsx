@@ -1,4 +1,11 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, type RefObject } from 'react';
+import {
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useSyncExternalStore,
+  type RefObject,
+} from 'react';
 import type { ChatTurn } from '../../api';
 import { constantStore, useStoreSelector, type ExternalStore } from '../../kit';
 import { parseHtmlReportBlock, type HtmlReportBlock } from '../report';
@@ -37,8 +44,12 @@ export function latestReport(turns: readonly ChatTurn[]): HtmlReportBlock | null
 export const sameReport = (a: HtmlReportBlock | null, b: HtmlReportBlock | null): boolean =>
   a === b || (!!a && !!b && a.title === b.title && a.html === b.html);
 
-const sameIds = (a: readonly ChatTurn[], b: readonly ChatTurn[]): boolean =>
-  a.length === b.length && a.every((t, i) => t.id === b[i]!.id);
+/** The same turns in the same order; a turn kept as it was costs one comparison, not a read. */
+function sameIds(a: readonly ChatTurn[], b: readonly ChatTurn[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i] && a[i]!.id !== b[i]!.id) return false;
+  return true;
+}
 const allTurns = (turns: readonly ChatTurn[]) => turns;
 
 // Turn lookup by id, one index per list of turns.
@@ -54,28 +65,94 @@ function turnById(turns: readonly ChatTurn[], id: string): ChatTurn | undefined 
 
 type TurnHandlers = Omit<TurnViewProps, 'turn' | 'isLast' | 'busy'>;
 
+/**
+ * The mounted turns' slices of the turns, fed from one subscription: a delta costs a
+ * lookup per mounted turn and wakes only the turn it wrote, where a subscription per
+ * turn would run the framework's own check for each of them.
+ */
+export class TurnSlices {
+  private readonly slices = new Set<TurnSlice>();
+  private unsubscribe: (() => void) | null = null;
+
+  constructor(readonly store: TurnsStore) {}
+
+  /** The turn `id`, looked for first at `index`, where it stood when the list was drawn. */
+  slice(id: string, index: number): TurnSlice {
+    return new TurnSlice(this, id, index);
+  }
+
+  attach(slice: TurnSlice): void {
+    this.slices.add(slice);
+    this.unsubscribe ??= this.store.subscribe(this.changed);
+  }
+
+  detach(slice: TurnSlice): void {
+    this.slices.delete(slice);
+    if (this.slices.size === 0 && this.unsubscribe) {
+      this.unsubscribe();
+      this.unsubscribe = null;
+    }
+  }
+
+  private readonly changed = (): void => {
+    for (const slice of [...this.slices]) slice.changed();
+  };
+}
+
+export class TurnSlice implements ExternalStore<ChatTurn | undefined> {
+  private turns: readonly ChatTurn[] | null = null;
+  private turn: ChatTurn | undefined = undefined;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(
+    private readonly owner: TurnSlices,
+    private readonly id: string,
+    private readonly index: number,
+  ) {}
+
+  getSnapshot = (): ChatTurn | undefined => {
+    const turns = this.owner.store.getSnapshot();
+    if (turns !== this.turns) {
+      this.turns = turns;
+      const at = turns[this.index];
+      this.turn = at?.id === this.id ? at : turnById(turns, this.id);
+    }
+    return this.turn;
+  };
+
+  subscribe = (listener: () => void): (() => void) => {
+    // Changes are told against the turn as it is now.
+    this.getSnapshot();
+    this.listeners.add(listener);
+    this.owner.attach(this);
+    return () => {
+      this.listeners.delete(listener);
+      if (this.listeners.size === 0) this.owner.detach(this);
+    };
+  };
+
+  changed(): void {
+    const before = this.turn;
+    if (this.getSnapshot() !== before) for (const l of [...this.listeners]) l();
+  }
+}
+
 /** One turn on its own slice: a delta re-renders the turn it writes and no other. */
 const LiveTurn = memo(function LiveTurn({
-  store,
+  slices,
   id,
   index,
   ...rest
 }: TurnHandlers & {
-  store: TurnsStore;
+  slices: TurnSlices;
   id: string;
   /** Where the turn stood when the list was drawn: looked at first, so a delta costs no search. */
   index: number;
   isLast: boolean;
   busy: boolean;
 }) {
-  const select = useCallback(
-    (turns: readonly ChatTurn[]) => {
-      const at = turns[index];
-      return at?.id === id ? at : turnById(turns, id);
-    },
-    [id, index],
-  );
-  const turn = useStoreSelector(store, select);
+  const slice = useMemo(() => slices.slice(id, index), [slices, id, index]);
+  const turn = useSyncExternalStore(slice.subscribe, slice.getSnapshot, slice.getSnapshot);
   return turn ? <TurnView turn={turn} {...rest} /> : null;
 });
 
@@ -94,13 +171,14 @@ export const ChatTranscript = memo(function ChatTranscript({
 }: ChatTranscriptProps) {
   // Kept while the ids stay the same, so the list itself sees no change from a delta.
   const turns = useStoreSelector(store, allTurns, sameIds);
+  const slices = useMemo(() => new TurnSlices(store), [store]);
   return (
     <TranscriptList
       turns={turns}
       scrollRef={scrollRef}
       renderTurn={(t, i) => (
         <LiveTurn
-          store={store}
+          slices={slices}
           id={t.id}
           index={i}
           isLast={i === turns.length - 1}
