@@ -356,6 +356,26 @@ describe('coalescing reply writes', () => {
     expect(frames.scheduled()).toBe(0);
   });
 
+  it('in a hidden window, writes deltas no more often than its frame timer runs', () => {
+    const hidden = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    try {
+      const frames = manualFrames();
+      const { client, clock, turn, run, writes } = setup('c1', frames);
+      void run('c1', 'a1');
+      for (const t of ['a', 'b', 'c', 'd']) {
+        client.last().emit(delta(t));
+        clock.t += 20;
+      }
+      expect(writes()).toBe(1);
+      clock.t += 100;
+      frames.run();
+      expect(turn('c1').content).toBe('abcd');
+      expect(writes()).toBe(2);
+    } finally {
+      hidden.mockRestore();
+    }
+  });
+
   it('puts the waiting deltas of several chats into one update', () => {
     const frames = manualFrames();
     const { client, turn, run, writes } = setup('c1', frames);

@@ -48,6 +48,12 @@ const monotonicNow = () => performance.now();
 // saved tree) moving, if slowly.
 const HIDDEN_FRAME_MS = 100;
 
+/** A hidden window draws nothing: its replies write as slowly as its frame timer runs. */
+const minWriteGap = () =>
+  typeof document !== 'undefined' && document.visibilityState === 'hidden'
+    ? HIDDEN_FRAME_MS
+    : FRAME_MS;
+
 /** The next animation frame, or a timer where there are none (Node, a hidden window). */
 export const nextFrame: FrameScheduler = (flush) => {
   const hasFrames = typeof requestAnimationFrame === 'function';
@@ -75,8 +81,8 @@ function abortError(): Error {
  * its reply; a plain class so its state is read through `useSyncExternalStore`.
  *
  * Turn writes made while a reply's event is being handled are coalesced: a write
- * that comes a frame's time or more after the chat's last one reaches the tree at
- * once; one that comes sooner waits for the next animation frame, together with any
+ * that comes a frame's time (in a hidden window, the frame timer's) or more after the
+ * chat's last one reaches the tree at once; one that comes sooner waits for the next animation frame, together with any
  * others, in one tree update. So a reply re-renders at most about once a frame
  * however fast its deltas come, and one slower than the frame rate asks for no
  * frame of its own. Terminal events, aborts, the reply's end and any other write to
@@ -132,7 +138,7 @@ export class ChatStreamManager {
         if (this.dispatching === chatId) {
           const now = this.now();
           const last = this.lastReplyWrite.get(chatId);
-          if (last !== undefined && now - last < FRAME_MS) {
+          if (last !== undefined && now - last < minWriteGap()) {
             this.scheduleFrame();
             return;
           }
