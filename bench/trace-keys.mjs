@@ -8,7 +8,7 @@ import path from 'node:path';
 import { buildApp } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, UNTHROTTLED_FLAGS, VIEWPORT } from './lib/chromium.mjs';
-import { CATEGORIES, profileByFunction, selfTimes } from './lib/trace.mjs';
+import { invalidationCounts, profileByFunction, recordTrace, selfTimes } from './lib/trace.mjs';
 
 const TURNS = Number(process.env.TURNS ?? 2000);
 const KEYS = Number(process.env.KEYS ?? 120);
@@ -43,28 +43,12 @@ async function traceRun(browser, label, url) {
     await page.close();
     return { label, profile };
   }
-  const events = [];
-  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
-  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-  await cdp.send('Tracing.start', {
-    traceConfig: { includedCategories: CATEGORIES, recordMode: 'recordAsMuchAsPossible' },
-    transferMode: 'ReportEvents',
-  });
-  await typeKeys(page);
-  await cdp.send('Tracing.end');
-  await done;
+  const events = await recordTrace(cdp, () => typeKeys(page));
   await page.close();
   const { self, names, xs } = selfTimes(events);
   if (process.env.INVALIDATIONS) {
-    const m = new Map();
-    for (const e of events) {
-      if (!/Invalidat/.test(e.name)) continue;
-      const d = e.args?.data ?? {};
-      const k = `${e.name} ${d.nodeName ?? ''} ${d.reason ?? ''}`.slice(0, 110);
-      m.set(k, (m.get(k) ?? 0) + 1);
-    }
     console.log(`\n${label}: invalidations per key`);
-    for (const [k, c] of [...m].sort((a, b) => b[1] - a[1]).slice(0, 30))
+    for (const [k, c] of invalidationCounts(events, 30))
       console.log(`  ${(c / KEYS).toFixed(2).padStart(6)}  ${k}`);
   }
   const frames = xs.filter((e) => e.name === 'ProxyMain::BeginMainFrame').length;

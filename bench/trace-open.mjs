@@ -2,10 +2,9 @@
 // Where opening a long chat goes, from navigation to a usable composer, `TURNS` turns against
 // an empty chat: a CPU profile of an unminified build by function (self and total time), or
 // with `TRACE=1` a Chromium trace of the minified build by kind of work.
-import path from 'node:path';
 import { buildApp } from './lib/app.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
-import { CATEGORIES, selfTimes } from './lib/trace.mjs';
+import { profileByFunction, recordTrace, selfTimes } from './lib/trace.mjs';
 
 const TURNS = Number(process.env.TURNS ?? 2000);
 const TOP = Number(process.env.TOP ?? 40);
@@ -26,17 +25,11 @@ async function profileOpen(browser, url) {
     });
   });
   if (process.env.TRACE) {
-    const events = [];
-    cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
-    const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-    await cdp.send('Tracing.start', {
-      traceConfig: { includedCategories: CATEGORIES, recordMode: 'recordAsMuchAsPossible' },
-      transferMode: 'ReportEvents',
+    let ms;
+    const events = await recordTrace(cdp, async () => {
+      await page.goto(url);
+      ms = await page.evaluate(() => window.__ready);
     });
-    await page.goto(url);
-    const ms = await page.evaluate(() => window.__ready);
-    await cdp.send('Tracing.end');
-    await done;
     await page.close();
     return { ms, events };
   }
@@ -46,34 +39,6 @@ async function profileOpen(browser, url) {
   const { profile } = await cdp.send('Profiler.stop');
   await page.close();
   return { ms, profile };
-}
-
-function summarise(profile) {
-  const byId = new Map(profile.nodes.map((x) => [x.id, x]));
-  const parent = new Map();
-  for (const x of profile.nodes) for (const c of x.children ?? []) parent.set(c, x.id);
-  const dt = new Map();
-  for (let i = 0; i < profile.samples.length; i++)
-    dt.set(
-      profile.samples[i],
-      (dt.get(profile.samples[i]) ?? 0) + (profile.timeDeltas[i + 1] ?? 0),
-    );
-  const key = (x) =>
-    `${x.callFrame.functionName || '(anon)'} ${path.basename(x.callFrame.url)}:${x.callFrame.lineNumber + 1}`;
-  const self = new Map();
-  const total = new Map();
-  for (const [id, t] of dt) {
-    const k = key(byId.get(id));
-    self.set(k, (self.get(k) ?? 0) + t);
-    const seen = new Set();
-    for (let p = id; p != null; p = parent.get(p)) {
-      const pk = key(byId.get(p));
-      if (seen.has(pk)) continue;
-      seen.add(pk);
-      total.set(pk, (total.get(pk) ?? 0) + t);
-    }
-  }
-  return { self, total };
 }
 
 const app = await buildApp(process.env.TRACE ? {} : { minify: false });
@@ -102,7 +67,7 @@ try {
       continue;
     }
     const { ms, profile } = runs[1];
-    const { self, total } = summarise(profile);
+    const { self, total } = profileByFunction(profile);
     console.log(`\n== ${turns} turns: ready at ${ms.toFixed(0)} ms (median of 3); self ms`);
     for (const [k, t] of top(self)) console.log(`  ${(t / 1000).toFixed(1).padStart(7)}  ${k}`);
     console.log('-- total ms');

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { buildApp } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
-import { CATEGORIES, selfTimes } from './lib/trace.mjs';
+import { invalidationCounts, profileByFunction, recordTrace, selfTimes } from './lib/trace.mjs';
 
 const TURNS = Number(process.env.TURNS ?? 2000);
 const DELTAS = 180;
@@ -15,14 +15,7 @@ let invalidations = null;
 function summarise(events) {
   const { self, names, xs } = selfTimes(events);
   if (process.env.INVALIDATIONS) {
-    const m = new Map();
-    for (const e of events) {
-      if (!/Invalidat/.test(e.name)) continue;
-      const d = e.args?.data ?? {};
-      const k = `${e.name} ${d.nodeName ?? ''} ${d.reason ?? ''}`.slice(0, 110);
-      m.set(k, (m.get(k) ?? 0) + 1);
-    }
-    invalidations = [...m].sort((a, b) => b[1] - a[1]).slice(0, 40);
+    invalidations = invalidationCounts(events);
   }
   const count = (n) => xs.filter((e) => e.name === n).length;
   const counts = Object.fromEntries(
@@ -50,9 +43,6 @@ async function traceRun(browser, url, start, label) {
   // `STYLE=css` adds those rules first, to try a change without a build.
   if (process.env.STYLE) await page.addStyleTag({ content: process.env.STYLE });
   const cdp = await page.context().newCDPSession(page);
-  const events = [];
-  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
-  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
   await start(page);
   await page.waitForFunction(() => (window.__benchReply?.count ?? 0) >= 20, null, { polling: 50 });
   const c0 = await page.evaluate(() => window.__benchReply.count);
@@ -67,13 +57,7 @@ async function traceRun(browser, url, start, label) {
     await page.close();
     return { label, n: c1 - c0, profile };
   }
-  await cdp.send('Tracing.start', {
-    traceConfig: { includedCategories: CATEGORIES, recordMode: 'recordAsMuchAsPossible' },
-    transferMode: 'ReportEvents',
-  });
-  await page.waitForTimeout(2400);
-  await cdp.send('Tracing.end');
-  await done;
+  const events = await recordTrace(cdp, () => page.waitForTimeout(2400));
   const c1 = await page.evaluate(() => window.__benchReply.count);
   await page.waitForFunction(() => window.__benchReply?.done, null, { polling: 100 });
   await page.close();
@@ -122,30 +106,7 @@ function print(results) {
 }
 
 function printProfile({ label, n, profile }) {
-  const byId = new Map(profile.nodes.map((x) => [x.id, x]));
-  const dt = new Map();
-  for (let i = 0; i < profile.samples.length; i++)
-    dt.set(
-      profile.samples[i],
-      (dt.get(profile.samples[i]) ?? 0) + (profile.timeDeltas[i + 1] ?? 0),
-    );
-  const self = new Map();
-  const total = new Map();
-  const parent = new Map();
-  for (const x of profile.nodes) for (const c of x.children ?? []) parent.set(c, x.id);
-  const key = (x) =>
-    `${x.callFrame.functionName || '(anon)'} ${path.basename(x.callFrame.url)}:${x.callFrame.lineNumber + 1}`;
-  for (const [id, t] of dt) {
-    const x = byId.get(id);
-    self.set(key(x), (self.get(key(x)) ?? 0) + t);
-    const seen = new Set();
-    for (let p = id; p != null; p = parent.get(p)) {
-      const k = key(byId.get(p));
-      if (seen.has(k)) continue;
-      seen.add(k);
-      total.set(k, (total.get(k) ?? 0) + t);
-    }
-  }
+  const { self, total } = profileByFunction(profile);
   const top = (m, c) => [...m].sort((a, b) => b[1] - a[1]).slice(0, c);
   console.log(`\n== ${label}: ${n} deltas; self ms per delta`);
   for (const [k, t] of top(self, 30)) console.log(`  ${(t / 1000 / n).toFixed(3)}  ${k}`);

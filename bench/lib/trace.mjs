@@ -107,3 +107,32 @@ export function profileByFunction(profile) {
   }
   return { self, total };
 }
+
+/** The renderer's trace events while `during()` runs, of `CATEGORIES`. */
+export async function recordTrace(cdp, during) {
+  const events = [];
+  const collect = ({ value }) => events.push(...value);
+  cdp.on('Tracing.dataCollected', collect);
+  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', {
+    traceConfig: { includedCategories: CATEGORIES, recordMode: 'recordAsMuchAsPossible' },
+    transferMode: 'ReportEvents',
+  });
+  await during();
+  await cdp.send('Tracing.end');
+  await done;
+  cdp.off('Tracing.dataCollected', collect);
+  return events;
+}
+
+/** Invalidation events (with `INVALIDATIONS=1`) by name, node and reason, most frequent first. */
+export function invalidationCounts(events, top = 40) {
+  const m = new Map();
+  for (const e of events) {
+    if (!/Invalidat/.test(e.name)) continue;
+    const d = e.args?.data ?? {};
+    const k = `${e.name} ${d.nodeName ?? ''} ${d.reason ?? ''}`.slice(0, 110);
+    m.set(k, (m.get(k) ?? 0) + 1);
+  }
+  return [...m].sort((a, b) => b[1] - a[1]).slice(0, top);
+}
