@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Client } from '../../api';
 import { Markdown } from '../markdown';
 import { focusLost } from '../view/focus';
@@ -23,8 +23,9 @@ export function SpecPanel({ client, projectId, lastAssistantText, refreshKey }: 
   const editButtonRef = useRef<HTMLButtonElement>(null);
   const wasEditing = useRef(false);
   // Edit swaps the bar's buttons: the focus goes to the editor it opened, and back to Edit
-  // when Save or Cancel (now removed) closes it.
-  useEffect(() => {
+  // when Save or Cancel (now removed) closes it, before the browser paints, so it never rests
+  // on the page for a frame.
+  useLayoutEffect(() => {
     if (editing) editorRef.current?.focus();
     else if (wasEditing.current && focusLost()) editButtonRef.current?.focus();
     wasEditing.current = editing;
