@@ -130,7 +130,7 @@ describe('the document never scrolls', () => {
   it('in a chat of 20 turns, a wheel over any part of the frame leaves the page at 0', async () => {
     const viewport = VIEWPORTS[0];
     const page = await openDemo(viewport);
-    const items = page.locator('[aria-label="Chat transcript"] > *');
+    const items = page.locator('[aria-label="Chat transcript"] > li > [role="listitem"]');
     for (let i = 1; i <= 10; i++) {
       await composer(page).fill(`Question ${i}: which company codes are there?`);
       await composer(page).press('Enter');

@@ -103,15 +103,19 @@ describe('a long transcript', () => {
     await page.close();
   });
 
-  it('skips drawing the turns out of view, each at the exact size it was drawn at', async () => {
+  it('skips drawing the turns out of view, each group at the exact size it was drawn at', async () => {
     const page = await openLongChat();
     await page.waitForFunction((n) => {
-      const items = [...document.querySelectorAll<HTMLElement>('.transcript__item')];
-      return items.length === n && items.every((li) => li.dataset.laidOut !== undefined);
+      const groups = [...document.querySelectorAll<HTMLElement>('.transcript__group')];
+      return (
+        document.querySelectorAll('.transcript__item').length === n &&
+        groups.every((g) => g.dataset.laidOut !== undefined)
+      );
     }, WINDOW);
     const r = await page.evaluate(async () => {
       const el = document.querySelector<HTMLElement>('.chat-view__transcript')!;
       const items = [...el.querySelectorAll<HTMLElement>('.transcript__item')];
+      const groups = [...el.querySelectorAll<HTMLElement>('.transcript__group')];
       const frame = () => new Promise((f) => requestAnimationFrame(() => setTimeout(f)));
       await frame();
       const box = el.getBoundingClientRect();
@@ -122,10 +126,10 @@ describe('a long transcript', () => {
         const b = li.getBoundingClientRect();
         return b.bottom > box.top && b.top < box.bottom;
       });
-      const skipped = items.map((li) => li.getBoundingClientRect().height);
+      const skipped = groups.map((g) => g.getBoundingClientRect().height);
       const scrollHeight = el.scrollHeight;
-      for (const li of items) li.style.contentVisibility = 'visible';
-      const drawn = items.map((li) => li.getBoundingClientRect().height);
+      for (const g of groups) g.style.contentVisibility = 'visible';
+      const drawn = groups.map((g) => g.getBoundingClientRect().height);
       return {
         mounted: items.length,
         skipped: shown.filter((v) => !v).length,
@@ -135,8 +139,9 @@ describe('a long transcript', () => {
       };
     });
     expect(r.mounted).toBe(WINDOW);
-    // Most of the window is above the view and skipped; what is in view is drawn.
-    expect(r.skipped).toBeGreaterThan(20);
+    // Half the window or more is above the view and skipped, a group of turns at a time;
+    // what is in view is drawn.
+    expect(r.skipped).toBeGreaterThanOrEqual(WINDOW / 2);
     expect(r.inViewShown).toBe(true);
     expect(r.worst).toBeLessThanOrEqual(0.5);
     expect(r.scrollDrift).toBeLessThanOrEqual(1);

@@ -14,6 +14,12 @@ export const TRANSCRIPT_INITIAL_TURNS = 40;
 export const TRANSCRIPT_STEP = 40;
 /** Turns a long chat opens with, and added at a time until the first window is whole. */
 export const TRANSCRIPT_FIRST_TURNS = 8;
+/**
+ * Turns per group, by their place in the chat. The browser skips drawing a group out of view
+ * as a whole, so its visibility checks and the list's own layout go over a few groups rather
+ * than every mounted turn, on every frame a reply streams or a key is typed.
+ */
+export const TRANSCRIPT_GROUP = 4;
 /** What the first frame shows beyond the view's height, so a first scroll up finds turns. */
 const FIRST_FRAME_MARGIN_PX = 200;
 
@@ -44,6 +50,10 @@ interface Anchor {
 
 const topIn = (el: Element, box: Element) =>
   el.getBoundingClientRect().top - box.getBoundingClientRect().top;
+
+/** The mounted turns' elements, in order. */
+const itemsOf = (list: HTMLElement | null): HTMLElement[] =>
+  list ? Array.from(list.querySelectorAll<HTMLElement>(':scope > li > [data-turn]')) : [];
 
 /**
  * Mounts a window of a long chat's turns: the newest ones first, earlier ones as the
@@ -86,9 +96,9 @@ export function TranscriptList({
     const list = listRef.current;
     anchor.current = null;
     if (!box || !list) return;
-    for (const li of Array.from(list.children)) {
-      if (topIn(li, box) + li.getBoundingClientRect().height > 0) {
-        anchor.current = { id: (li as HTMLElement).dataset.turn ?? '', top: topIn(li, box) };
+    for (const item of itemsOf(list)) {
+      if (topIn(item, box) + item.getBoundingClientRect().height > 0) {
+        anchor.current = { id: item.dataset.turn ?? '', top: topIn(item, box) };
         return;
       }
     }
@@ -119,10 +129,8 @@ export function TranscriptList({
     const a = anchor.current;
     anchor.current = null;
     if (!box || !a) return;
-    const li = Array.from(listRef.current?.children ?? []).find(
-      (el) => (el as HTMLElement).dataset.turn === a.id,
-    );
-    if (li) box.scrollTop += topIn(li, box) - a.top;
+    const item = itemsOf(listRef.current).find((el) => el.dataset.turn === a.id);
+    if (item) box.scrollTop += topIn(item, box) - a.top;
   }, [first, end, scrollRef]);
 
   // The first window, a few turns at a time: before the first paint while the turns do not
@@ -218,7 +226,7 @@ export function TranscriptList({
   // Only when the mounted turns change: a delta that rewrites a turn leaves them as they are.
   const firstId = turns[first]?.id;
   const lastId = turns[end - 1]?.id;
-  // Marks the mounted turns once the browser has drawn them (two frames on), when each has
+  // Marks the mounted groups once the browser has drawn them (two frames on), when each has
   // a remembered size; the styles then skip those out of view. The restyle it costs waits
   // for an idle moment, so it never delays the frame after a chat opens.
   useEffect(() => {
@@ -239,7 +247,13 @@ export function TranscriptList({
     };
   }, [first, end, firstId, lastId]);
 
-  const shown = turns.slice(first, end);
+  const groups: { key: number; from: number; to: number }[] = [];
+  for (let g = Math.floor(first / TRANSCRIPT_GROUP); g * TRANSCRIPT_GROUP < end; g++)
+    groups.push({
+      key: g,
+      from: Math.max(first, g * TRANSCRIPT_GROUP),
+      to: Math.min(end, (g + 1) * TRANSCRIPT_GROUP),
+    });
   // The buttons live beside the list, not in it: a list may own only its items.
   // `role="list"` is explicit because WebKit drops list semantics once the bullets are removed;
   // the list is focusable so the keyboard scrolls the transcript.
@@ -259,9 +273,13 @@ export function TranscriptList({
         aria-label="Chat transcript"
         tabIndex={0}
       >
-        {shown.map((t, i) => (
-          <li key={t.id} className="transcript__item" data-turn={t.id}>
-            {renderTurn(t, first + i)}
+        {groups.map(({ key, from, to }) => (
+          <li key={key} className="transcript__group" role="none">
+            {turns.slice(from, to).map((t, i) => (
+              <div key={t.id} className="transcript__item" role="listitem" data-turn={t.id}>
+                {renderTurn(t, from + i)}
+              </div>
+            ))}
           </li>
         ))}
       </ul>

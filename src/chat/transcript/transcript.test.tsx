@@ -375,6 +375,33 @@ describe('TranscriptList', () => {
     expect(screen.getByText('message 1860')).toBeInTheDocument();
   });
 
+  it('groups the turns by their place in the chat: turns that arrive or load above keep their elements', () => {
+    const make = (from: number, to: number): ChatTurn[] =>
+      Array.from({ length: to - from }, (_, i) => ({
+        id: `t${from + i}`,
+        role: 'user',
+        content: `message ${from + i}`,
+      }));
+    const list = (turns: ChatTurn[]) => (
+      <TranscriptList turns={turns} renderTurn={(t) => <p>{t.content}</p>} initialCount={6} />
+    );
+    const { rerender } = render(list(make(0, 10)));
+    const kept = screen.getByText('message 7');
+    rerender(list(make(0, 11)));
+    expect(screen.getByText('message 7')).toBe(kept);
+    fireEvent.click(screen.getByRole('button', { name: /Show earlier messages/ }));
+    expect(screen.getByText('message 7')).toBe(kept);
+    // Each group holds the turns of one stretch of the chat, in order.
+    const groups = [...document.querySelectorAll('.transcript__group')].map((g) =>
+      [...g.querySelectorAll('[data-turn]')].map((el) => (el as HTMLElement).dataset.turn),
+    );
+    expect(groups).toEqual([
+      ['t0', 't1', 't2', 't3'],
+      ['t4', 't5', 't6', 't7'],
+      ['t8', 't9', 't10'],
+    ]);
+  });
+
   it('is a focusable list named "Chat transcript" with one item per mounted turn', () => {
     const turns: ChatTurn[] = Array.from({ length: 15 }, (_, i) => ({
       id: `t${i}`,
