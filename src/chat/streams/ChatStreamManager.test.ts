@@ -311,6 +311,13 @@ describe('ChatStreamManager', () => {
 
 describe('coalescing reply writes', () => {
   const delta = (text: string): ChatEvent => ({ kind: 'assistant', text, step: 0 });
+  /** One delta per character of `text`, `ms` apart on the setup's clock. */
+  const emitEvery = (s: ReturnType<typeof setup>, ms: number, text: string) => {
+    for (const t of text) {
+      s.client.last().emit(delta(t));
+      s.clock.t += ms;
+    }
+  };
 
   it('writes the first delta at once and the rest of the frame in one update', () => {
     const frames = manualFrames();
@@ -345,14 +352,11 @@ describe('coalescing reply writes', () => {
 
   it('writes deltas slower than the frame rate at once, asking for no frame', () => {
     const frames = manualFrames();
-    const { client, clock, turn, run, writes } = setup('c1', frames);
-    void run('c1', 'a1');
-    for (const t of ['a', 'b', 'c', 'd']) {
-      client.last().emit(delta(t));
-      clock.t += 20;
-    }
-    expect(turn('c1').content).toBe('abcd');
-    expect(writes()).toBe(4);
+    const s = setup('c1', frames);
+    void s.run('c1', 'a1');
+    emitEvery(s, 20, 'abcd');
+    expect(s.turn('c1').content).toBe('abcd');
+    expect(s.writes()).toBe(4);
     expect(frames.scheduled()).toBe(0);
   });
 
@@ -360,17 +364,14 @@ describe('coalescing reply writes', () => {
     const hidden = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
     try {
       const frames = manualFrames();
-      const { client, clock, turn, run, writes } = setup('c1', frames);
-      void run('c1', 'a1');
-      for (const t of ['a', 'b', 'c', 'd']) {
-        client.last().emit(delta(t));
-        clock.t += 20;
-      }
-      expect(writes()).toBe(1);
-      clock.t += 100;
+      const s = setup('c1', frames);
+      void s.run('c1', 'a1');
+      emitEvery(s, 20, 'abcd');
+      expect(s.writes()).toBe(1);
+      s.clock.t += 100;
       frames.run();
-      expect(turn('c1').content).toBe('abcd');
-      expect(writes()).toBe(2);
+      expect(s.turn('c1').content).toBe('abcd');
+      expect(s.writes()).toBe(2);
     } finally {
       hidden.mockRestore();
     }
