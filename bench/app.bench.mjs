@@ -7,7 +7,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { buildApp, busyMeter, cpuMeter } from './lib/app.mjs';
+import { buildApp, busyMeter, cpuMeter, watchComposerReady } from './lib/app.mjs';
 import { buildHarness } from './lib/build.mjs';
 import { launchChromium, UNTHROTTLED_FLAGS, VIEWPORT } from './lib/chromium.mjs';
 import { median, percentile } from './lib/stats.mjs';
@@ -168,16 +168,7 @@ async function typing(browser, url, turns, readBack) {
 /** Navigation to a composer that takes keys: present, drawn, and the main thread free again. */
 async function open(browser, url, turns) {
   const page = await browser.newPage({ viewport: VIEWPORT });
-  await page.addInitScript(() => {
-    window.__ready = new Promise((resolve) => {
-      const check = () => {
-        if (document.getElementById('composer-input'))
-          requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
-        else requestAnimationFrame(check);
-      };
-      check();
-    });
-  });
+  await watchComposerReady(page);
   await page.goto(`${url}?demo=1&turns=${turns}`);
   const ms = await page.evaluate(() => window.__ready);
   await page.close();

@@ -2,7 +2,7 @@
 // Where opening a long chat goes, from navigation to a usable composer, `TURNS` turns against
 // an empty chat: a CPU profile of an unminified build by function (self and total time), or
 // with `TRACE=1` a Chromium trace of the minified build by kind of work.
-import { buildApp } from './lib/app.mjs';
+import { buildApp, watchComposerReady } from './lib/app.mjs';
 import { launchChromium, VIEWPORT } from './lib/chromium.mjs';
 import { profileByFunction, recordTrace, selfTimes } from './lib/trace.mjs';
 
@@ -14,16 +14,7 @@ async function profileOpen(browser, url) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
-  await page.addInitScript(() => {
-    window.__ready = new Promise((resolve) => {
-      const check = () => {
-        if (document.getElementById('composer-input'))
-          requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
-        else requestAnimationFrame(check);
-      };
-      check();
-    });
-  });
+  await watchComposerReady(page);
   if (process.env.TRACE) {
     let ms;
     const events = await recordTrace(cdp, async () => {

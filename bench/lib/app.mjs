@@ -73,3 +73,20 @@ export async function cpuMeter(page) {
     return metrics.find((m) => m.name === 'ThreadTime').value * 1000;
   };
 }
+
+/**
+ * Before navigation: `window.__ready` resolves with the time the composer is present, drawn,
+ * and the main thread free again (a frame, then a task after it).
+ */
+export function watchComposerReady(page) {
+  return page.addInitScript(() => {
+    window.__ready = new Promise((resolve) => {
+      const check = () => {
+        if (document.getElementById('composer-input'))
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
+        else requestAnimationFrame(check);
+      };
+      check();
+    });
+  });
+}
