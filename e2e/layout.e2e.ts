@@ -165,6 +165,29 @@ describe('the document never scrolls', () => {
 });
 
 describe.each(VIEWPORTS)('panels in view at $width×$height', (viewport) => {
+  it('the transcript fills the column from the chat head to the composer, newest turn in view', async () => {
+    const page = await openDemo(viewport);
+    await composer(page).fill('Which company codes are there?');
+    await composer(page).press('Enter');
+    await page.getByRole('button', { name: 'Send' }).waitFor({ timeout: 15_000 });
+    const scroller = await box(page.locator('.chat-view__transcript'));
+    const head = await box(page.locator('.chat-head'));
+    const bar = await box(page.locator('.composer'));
+    // Below the head and above the composer, with no more than their margins between.
+    expect(scroller.top).toBeGreaterThanOrEqual(head.bottom - 0.5);
+    expect(scroller.top - head.bottom).toBeLessThan(24);
+    expect(scroller.bottom).toBeLessThanOrEqual(bar.top + 0.5);
+    expect(bar.top - scroller.bottom).toBeLessThan(24);
+    expect(scroller.width).toBeGreaterThan(300);
+    const last = await box(
+      page.locator('[aria-label="Chat transcript"] > li > [role="listitem"]').last(),
+    );
+    expect(last.bottom).toBeLessThanOrEqual(scroller.bottom + 0.5);
+    expect(last.bottom).toBeGreaterThan(scroller.top);
+    expect(inWindow(bar, viewport)).toBe(true);
+    await page.close();
+  });
+
   it('expanded session notes lie inside the window and leave the chat head in place', async () => {
     const page = await openDemo(viewport);
     const head = page.locator('.chat-head');

@@ -814,37 +814,39 @@ export const ChatView = memo(function ChatView(props: ChatViewProps) {
             {uploadError}
           </div>
         )}
-        <div
-          ref={scrollRef}
-          className="chat-view__transcript"
-          onScroll={(e) => {
-            follow.current = isNearBottom(e.currentTarget);
-          }}
-        >
-          <div ref={contentRef}>
-            {!hasTurns ? (
-              <ChatStart
-                onStarter={setDraft}
-                skill={records.skills[0] ?? null}
-                agent={records.firstAgent}
-                systemLabel={
-                  firstAttachedSystem ? resolveSystemLabel(systems, firstAttachedSystem) : ''
-                }
-                projectId={projectId}
-              />
-            ) : (
-              <ChatTranscript
-                store={turnsStore}
-                scrollRef={scrollRef}
-                busy={busy || sendPending}
-                systemLabelForId={systemLabelForId}
-                onRegenerate={regenerate}
-                onApprovePlan={onApprovePlan}
-                onCancelPlan={cancelPlan}
-                onAcceptInvite={acceptInvite}
-                onDismissInvite={dismissInvite}
-              />
-            )}
+        <div className="chat-view__transcript-box">
+          <div
+            ref={scrollRef}
+            className="chat-view__transcript"
+            onScroll={(e) => {
+              follow.current = isNearBottom(e.currentTarget);
+            }}
+          >
+            <div ref={contentRef}>
+              {!hasTurns ? (
+                <ChatStart
+                  onStarter={setDraft}
+                  skill={records.skills[0] ?? null}
+                  agent={records.firstAgent}
+                  systemLabel={
+                    firstAttachedSystem ? resolveSystemLabel(systems, firstAttachedSystem) : ''
+                  }
+                  projectId={projectId}
+                />
+              ) : (
+                <ChatTranscript
+                  store={turnsStore}
+                  scrollRef={scrollRef}
+                  busy={busy || sendPending}
+                  systemLabelForId={systemLabelForId}
+                  onRegenerate={regenerate}
+                  onApprovePlan={onApprovePlan}
+                  onCancelPlan={cancelPlan}
+                  onAcceptInvite={acceptInvite}
+                  onDismissInvite={dismissInvite}
+                />
+              )}
+            </div>
           </div>
         </div>
         <div className="visually-hidden" role="status" aria-live="polite">

@@ -239,6 +239,8 @@ describe('SAP table', () => {
 
   it('applies the language default when the field is left or saved, never while typing', async () => {
     const { user, client } = await openSAP();
+    // The form takes the active row once the document is in; a key typed before that is lost.
+    await screen.findByRole('group', { name: 'DEV' });
     const lang = field('Language');
     await user.clear(lang);
     await user.type(lang, 'DE');

@@ -1,7 +1,7 @@
 // References of the streaming benchmark, fed the same deltas at the same rate as the
-// application: `?mode=transcript` is the transcript alone (the list and its turns in a
-// scrolling box of the chat's size, following the bottom); `?mode=bare` is one growing text
-// node, the floor of any rendering.
+// application: `?mode=transcript` is the transcript alone (the list and its turns in the
+// chat's own scrolling box, of the chat's size, following the bottom); `?mode=bare` is one
+// growing text node, the floor of any rendering.
 import { useLayoutEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../src/styles/index.css';
@@ -57,20 +57,22 @@ function Transcript() {
   }, [turns]);
   return (
     <div style={{ height: 640, width: 900, display: 'flex', flexDirection: 'column' }}>
-      <div ref={scroll} className="chat-view__transcript">
-        <TranscriptList
-          turns={turns}
-          scrollRef={scroll}
-          renderTurn={(t, i) => (
-            <TurnView
-              turn={t}
-              isLast={i === turns.length - 1}
-              busy
-              onRegenerate={noop}
-              systemLabelForId={label}
-            />
-          )}
-        />
+      <div className="chat-view__transcript-box">
+        <div ref={scroll} className="chat-view__transcript">
+          <TranscriptList
+            turns={turns}
+            scrollRef={scroll}
+            renderTurn={(t, i) => (
+              <TurnView
+                turn={t}
+                isLast={i === turns.length - 1}
+                busy
+                onRegenerate={noop}
+                systemLabelForId={label}
+              />
+            )}
+          />
+        </div>
       </div>
     </div>
   );
