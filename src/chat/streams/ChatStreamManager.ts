@@ -82,10 +82,10 @@ function abortError(): Error {
  *
  * Turn writes made while a reply's event is being handled are coalesced: a write
  * that comes a frame's time (in a hidden window, the frame timer's) or more after the
- * chat's last one reaches the tree at once; one that comes sooner waits for the next animation frame, together with any
- * others, in one tree update. So a reply re-renders at most about once a frame
- * however fast its deltas come, and one slower than the frame rate asks for no
- * frame of its own. Terminal events, aborts, the reply's end and any other write to
+ * chat's last one reaches the tree at once; one that comes sooner waits for the next
+ * animation frame, together with any others, in one tree update. So a reply
+ * re-renders at most about once a frame however fast its deltas come, and one slower
+ * than the frame rate asks for no frame of its own. Terminal events, aborts, the reply's end and any other write to
  * the chat's turns flush the waiting writes first, in order, so nothing is reordered
  * or lost and a completion is drawn at once.
  */
