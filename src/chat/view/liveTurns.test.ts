@@ -41,7 +41,10 @@ describe('TurnSlices', () => {
     expect(views[2]!.getSnapshot()!.content).toBe('delta');
 
     // A turn inserted above moves the others: each slice still finds its own turn.
-    store.set((ts) => [turn('new'), ...ts.map((t) => (t.id === 'a' ? { ...t, content: 'edit' } : t))]);
+    store.set((ts) => [
+      turn('new'),
+      ...ts.map((t) => (t.id === 'a' ? { ...t, content: 'edit' } : t)),
+    ]);
     expect(heard.a).toHaveBeenCalledTimes(1);
     expect(heard.b).not.toHaveBeenCalled();
     expect(views.map((v) => v.getSnapshot()!.id)).toEqual(['a', 'b', 'c']);
@@ -60,5 +63,21 @@ describe('TurnSlices', () => {
     expect(b.getSnapshot()).toBeUndefined();
     offs.forEach((off) => off());
     expect(store.subscribed).toBe(0);
+  });
+
+  it('tells a change made between the read and the subscription at once', () => {
+    const store = new CountingStore([turn('a')]);
+    const slice = new TurnSlices(store).slice('a', 0);
+    expect(slice.getSnapshot()!.content).toBe('');
+    store.set([turn('a', 'late')]);
+    const heard = vi.fn();
+    slice.subscribe(heard);
+    expect(heard).toHaveBeenCalledTimes(1);
+    expect(slice.getSnapshot()!.content).toBe('late');
+
+    // Unread and unchanged: nothing to tell.
+    const quiet = vi.fn();
+    new TurnSlices(store).slice('a', 0).subscribe(quiet);
+    expect(quiet).not.toHaveBeenCalled();
   });
 });

@@ -1,11 +1,5 @@
-import {
-  memo,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useSyncExternalStore,
-  type RefObject,
-} from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useReducer, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import type { ChatTurn } from '../../api';
 import { constantStore, useStoreSelector, type ExternalStore } from '../../kit';
 import { parseHtmlReportBlock, type HtmlReportBlock } from '../report';
@@ -121,10 +115,13 @@ export class TurnSlice implements ExternalStore<ChatTurn | undefined> {
   };
 
   subscribe = (listener: () => void): (() => void) => {
-    // Changes are told against the turn as it is now.
-    this.getSnapshot();
+    // Changes are told against the turn as last read (by the render that subscribes):
+    // one made in between is told at once.
+    const read = this.turns === null ? undefined : this.turn;
+    const fresh = this.turns === null;
     this.listeners.add(listener);
     this.owner.attach(this);
+    if (this.getSnapshot() !== read && !fresh) listener();
     return () => {
       this.listeners.delete(listener);
       if (this.listeners.size === 0) this.owner.detach(this);
@@ -135,6 +132,34 @@ export class TurnSlice implements ExternalStore<ChatTurn | undefined> {
     const before = this.turn;
     if (this.getSnapshot() !== before) for (const l of [...this.listeners]) l();
   }
+}
+
+// Turns woken in one task, redrawn together in one synchronous render once the task's
+// own code has run, so never inside a render or commit.
+const waiting = new Set<() => void>();
+
+function redrawSoon(redraw: () => void): void {
+  if (waiting.size === 0) queueMicrotask(redrawWaiting);
+  waiting.add(redraw);
+}
+
+function redrawWaiting(): void {
+  const batch = [...waiting];
+  waiting.clear();
+  flushSync(() => batch.forEach((redraw) => redraw()));
+}
+
+const bump = (n: number) => n + 1;
+
+/**
+ * The slice's turn, redrawn whenever it changes. The framework's own store hook leaves
+ * work for after every commit that draws a change (a scheduler task per delta); this
+ * draws the change in one synchronous render and leaves nothing behind.
+ */
+function useTurnSlice(slice: TurnSlice): ChatTurn | undefined {
+  const [, redraw] = useReducer(bump, 0);
+  useLayoutEffect(() => slice.subscribe(() => redrawSoon(redraw)), [slice]);
+  return slice.getSnapshot();
 }
 
 /** One turn on its own slice: a delta re-renders the turn it writes and no other. */
@@ -152,7 +177,7 @@ const LiveTurn = memo(function LiveTurn({
   busy: boolean;
 }) {
   const slice = useMemo(() => slices.slice(id, index), [slices, id, index]);
-  const turn = useSyncExternalStore(slice.subscribe, slice.getSnapshot, slice.getSnapshot);
+  const turn = useTurnSlice(slice);
   return turn ? <TurnView turn={turn} {...rest} /> : null;
 });
 
