@@ -31,6 +31,28 @@ describe('throttledStore', () => {
     expect(seen).toEqual([1, 3, 4, 5]);
   });
 
+  it('while the source keeps changing, passes held changes only with one of its changes', () => {
+    const source = new ValueStore(0);
+    const store = throttledStore(source, 200);
+    const seen: number[] = [];
+    store.subscribe(() => seen.push(store.getSnapshot()));
+    // A change every 20 ms for a second, as a streaming reply writes.
+    let fromTimers = 0;
+    for (let i = 1; i <= 50; i++) {
+      const before = seen.length;
+      vi.advanceTimersByTime(20);
+      fromTimers += seen.length - before;
+      source.set(i);
+    }
+    expect(fromTimers).toBe(0);
+    expect(seen).toEqual([1, 11, 21, 31, 41]);
+    // Gone quiet: the last change passes once the time is up.
+    vi.advanceTimersByTime(199);
+    expect(seen.at(-1)).toBe(41);
+    vi.advanceTimersByTime(1);
+    expect(seen.at(-1)).toBe(50);
+  });
+
   it('reads the source as it stands when unwatched, and drops its timer when left', () => {
     const source = new ValueStore('a');
     const store = throttledStore(source, 200);
