@@ -300,14 +300,23 @@ function AppFrame({ client, flags: givenFlags, devBuild = import.meta.env.DEV }:
   const activeWsId = useStoreSelector(store, sel.activeWorkspaceIdOf);
   const lists = useStoreSelector(store, sel.activeListsOf, sel.sameLists);
   const turnCount = useStoreSelector(store, sel.completedReplies);
-  // The active chat's turns as a store of their own, for the chat view's parts to read.
-  const activeTurns = useMemo<ExternalStore<readonly ChatTurn[]>>(
-    () => ({
+  // The active chat's turns as a store of their own, for the chat view's parts to read;
+  // looked up once for each tree, however many parts read them.
+  const activeTurns = useMemo<ExternalStore<readonly ChatTurn[]>>(() => {
+    let tree: ChatTree | null | undefined;
+    let turns: readonly ChatTurn[] = [];
+    return {
       subscribe: store.subscribe,
-      getSnapshot: () => sel.turnsOf(store.getSnapshot(), activeChatId),
-    }),
-    [store, activeChatId],
-  );
+      getSnapshot: () => {
+        const now = store.getSnapshot();
+        if (now !== tree) {
+          tree = now;
+          turns = sel.turnsOf(now, activeChatId);
+        }
+        return turns;
+      },
+    };
+  }, [store, activeChatId]);
   const streams = useChatStreams({ client, setChatTree, activeChatId });
 
   const setListFor = useCallback(

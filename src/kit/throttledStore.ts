@@ -14,21 +14,32 @@ export function throttledStore<T>(source: ExternalStore<T>, ms: number): Externa
   let unsubscribe: (() => void) | null = null;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let passedAt = -Infinity;
+  let changedAt = -Infinity;
+  let stale = false;
 
   const pass = () => {
-    clearTimeout(timer);
-    timer = undefined;
+    stale = false;
     held = source.getSnapshot();
     passedAt = performance.now();
     for (const l of [...listeners]) l();
   };
+  // One timer at a time, moved on while the changes keep coming: a timer per change
+  // would cost more than the change.
+  const onQuiet = () => {
+    timer = undefined;
+    if (!stale) return;
+    const wait = changedAt + ms - performance.now();
+    if (wait > 0) timer = setTimeout(onQuiet, wait);
+    else pass();
+  };
   const onChange = () => {
-    if (performance.now() - passedAt >= ms) {
+    changedAt = performance.now();
+    if (changedAt - passedAt >= ms) {
       pass();
       return;
     }
-    clearTimeout(timer);
-    timer = setTimeout(pass, ms);
+    stale = true;
+    timer ??= setTimeout(onQuiet, ms);
   };
 
   return {
@@ -45,6 +56,7 @@ export function throttledStore<T>(source: ExternalStore<T>, ms: number): Externa
         unsubscribe = null;
         clearTimeout(timer);
         timer = undefined;
+        stale = false;
         passedAt = -Infinity;
       };
     },

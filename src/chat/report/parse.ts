@@ -27,7 +27,8 @@ function trimTrailingLineFeeds(s: string): string {
 
 /** The last complete report block of the text, or null. */
 export function parseHtmlReportBlock(text: string): HtmlReportBlock | null {
-  if (!text) return null;
+  // Most replies carry no report: one plain search spares them the pattern.
+  if (!text.includes('```html-report')) return null;
   let last: HtmlReportBlock | null = null;
   const re = new RegExp(REPORT_BLOCK);
   for (let m = re.exec(text); m; m = re.exec(text)) {
