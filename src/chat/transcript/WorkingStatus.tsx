@@ -1,21 +1,30 @@
-import { memo, useEffect, useState } from 'react';
+import { memo, useEffect, useRef } from 'react';
 import type { ChatTurn } from '../../api';
 import { describeToolCall } from '../toolLabels';
 
 const TICK_MS = 100;
 
-/** Seconds since mount, truncated to tenths; only this element re-renders on each tick. */
+const tenthsSince = (start: number) =>
+  (Math.floor((performance.now() - start) / TICK_MS) / 10).toFixed(1) + 's';
+
+/**
+ * Seconds since mount, truncated to tenths. Ten ticks a second would each cost a render
+ * and a commit beside a streaming reply's own; the tick writes its text and nothing else.
+ */
 function Elapsed() {
-  const [start] = useState(() => performance.now());
-  const [now, setNow] = useState(start);
+  const ref = useRef<HTMLSpanElement>(null);
   useEffect(() => {
-    const id = setInterval(() => setNow(performance.now()), TICK_MS);
+    const start = performance.now();
+    const id = setInterval(() => {
+      const el = ref.current;
+      const text = tenthsSince(start);
+      if (el && el.textContent !== text) el.textContent = text;
+    }, TICK_MS);
     return () => clearInterval(id);
   }, []);
-  const tenths = Math.floor((now - start) / TICK_MS) / 10;
   return (
-    <span className="working__elapsed" aria-hidden="true">
-      {tenths.toFixed(1)}s
+    <span ref={ref} className="working__elapsed" aria-hidden="true">
+      0.0s
     </span>
   );
 }
