@@ -85,9 +85,9 @@ function abortError(): Error {
  * chat's last one reaches the tree at once; one that comes sooner waits for the next
  * animation frame, together with any others, in one tree update. So a reply
  * re-renders at most about once a frame however fast its deltas come, and one slower
- * than the frame rate asks for no frame of its own. Terminal events, aborts, the reply's end and any other write to
- * the chat's turns flush the waiting writes first, in order, so nothing is reordered
- * or lost and a completion is drawn at once.
+ * than the frame rate asks for no frame of its own. Terminal events, aborts, the
+ * reply's end and any other write to the chat's turns flush the waiting writes first,
+ * in order, so nothing is reordered or lost and a completion is drawn at once.
  */
 export class ChatStreamManager {
   private readonly controllers = new Map<string, AbortController>();

@@ -116,12 +116,12 @@ export class TurnSlice implements ExternalStore<ChatTurn | undefined> {
 
   subscribe = (listener: () => void): (() => void) => {
     // Changes are told against the turn as last read (by the render that subscribes):
-    // one made in between is told at once.
-    const read = this.turns === null ? undefined : this.turn;
-    const fresh = this.turns === null;
+    // one made in between is told at once. Never read, this read is the first.
+    const unread = this.turns === null;
+    const read = this.turn;
     this.listeners.add(listener);
     this.owner.attach(this);
-    if (this.getSnapshot() !== read && !fresh) listener();
+    if (this.getSnapshot() !== read && !unread) listener();
     return () => {
       this.listeners.delete(listener);
       if (this.listeners.size === 0) this.owner.detach(this);
